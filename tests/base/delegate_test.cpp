@@ -24,7 +24,7 @@ TEST(DelegateTest, EqualityTable) {
     Counter a, b;
     auto lambda = D([](int) {});
     struct Case {
-        const char* what;
+        const char *what;
         D left, right;
         bool equal;
     } cases[] = {
@@ -41,7 +41,7 @@ TEST(DelegateTest, EqualityTable) {
         {"empty and empty", D(), D(), true},
         {"empty and bound", D(), D::Bind(&a, &Counter::Add), false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         EXPECT_EQ(c.left == c.right, c.equal) << c.what;
         EXPECT_EQ(c.left != c.right, !c.equal) << c.what;
     }

@@ -10,33 +10,32 @@ namespace {
 TEST(FormatTest, FixedTwoDecimals) {
     struct Case {
         double value;
-        const char* text;
+        const char *text;
     } cases[] = {
-        {0, "0.00"},        {1.5, "1.50"},    {2.345, "2.35"}, // 2.345 is stored just above the midpoint
-        {0.125, "0.13"},    {0.375, "0.38"},  {-0.125, "-0.13"}, // exact midpoints round away from zero
-        {2.675, "2.67"},    {-0.001, "0.00"}, {999.999, "1000.00"},
-        {1234567.891, "1234567.89"},
+        {0, "0.00"},     {1.5, "1.50"},    {2.345, "2.35"},   // 2.345 is stored just above the midpoint
+        {0.125, "0.13"}, {0.375, "0.38"},  {-0.125, "-0.13"}, // exact midpoints round away from zero
+        {2.675, "2.67"}, {-0.001, "0.00"}, {999.999, "1000.00"}, {1234567.891, "1234567.89"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.value, 2), c.text) << c.value;
+    for (const auto &c : cases) EXPECT_EQ(FormatFixed(c.value, 2), c.text) << c.value;
     EXPECT_EQ(FormatFixed(std::numeric_limits<double>::quiet_NaN(), 2), "NaN");
 }
 
 TEST(FormatTest, OptionalDecimals) {
     struct Case {
         double value;
-        const char* text;
+        const char *text;
     } cases[] = {
-        {1, "1"}, {1.5, "1.5"}, {1.25, "1.25"}, {1.999, "2"}, {1023.999, "1024"},
-        {0.5, ".5"}, {0, ""}, {12.3456, "12.35"}, {-2.5, "-2.5"},
+        {1, "1"},    {1.5, "1.5"}, {1.25, "1.25"},     {1.999, "2"},   {1023.999, "1024"},
+        {0.5, ".5"}, {0, ""},      {12.3456, "12.35"}, {-2.5, "-2.5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatOptional(c.value, 2), c.text) << c.value;
+    for (const auto &c : cases) EXPECT_EQ(FormatOptional(c.value, 2), c.text) << c.value;
 }
 
 TEST(FormatTest, FloatAndDoubleText) {
     struct Case {
         double value;
-        const char* floatText;
-        const char* doubleText;
+        const char *floatText;
+        const char *doubleText;
     } cases[] = {
         {1.5, "1.5", "1.5"},
         {100, "100", "100"},
@@ -50,7 +49,7 @@ TEST(FormatTest, FloatAndDoubleText) {
         {1.0 / 3, "0.3333333", "0.333333333333333"},
         {0, "0", "0"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         EXPECT_EQ(FloatText(static_cast<float>(c.value)), c.floatText) << c.value;
         EXPECT_EQ(DoubleText(c.value), c.doubleText) << c.value;
     }

@@ -8,9 +8,9 @@
 namespace zemra {
 namespace {
 
-std::vector<std::string> Keys(const OrderedMap<std::string, int>& map) {
+std::vector<std::string> Keys(const OrderedMap<std::string, int> &map) {
     std::vector<std::string> keys;
-    for (const auto& [key, value] : map) keys.push_back(key);
+    for (const auto &[key, value] : map) keys.push_back(key);
     return keys;
 }
 

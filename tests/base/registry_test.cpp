@@ -14,13 +14,13 @@ namespace zemra {
 namespace {
 
 TEST(TypeRegistryTest, StaticRegistrationAndLookups) {
-    const auto* byName = TypeRegistry::FindByName("Widget");
+    const auto *byName = TypeRegistry::FindByName("Widget");
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName->fullName, "regtest.Widget");
     EXPECT_EQ(byName->module, "RegistryTestModule");
     EXPECT_EQ(TypeRegistry::Find(typeid(regtest::Widget)), byName);
     EXPECT_EQ(TypeRegistry::FindByFullName("regtest.Widget"), byName);
-    const auto* module = TypeRegistry::FindModule("RegistryTestModule");
+    const auto *module = TypeRegistry::FindModule("RegistryTestModule");
     ASSERT_NE(module, nullptr);
     ASSERT_EQ(module->types.size(), 1u);
     EXPECT_EQ(module->types[0], byName);
@@ -32,7 +32,7 @@ TEST(TypeRegistryTest, ModulesKeepLoadOrderAndReferences) {
     TypeRegistry::RegisterModule("OrderA", {"Zemra"});
     TypeRegistry::RegisterModule("OrderB");
     TypeRegistry::RegisterModule("OrderA", {"Zemra", "Other"});
-    const auto& modules = TypeRegistry::Modules();
+    const auto &modules = TypeRegistry::Modules();
     int a = -1, b = -1;
     for (size_t i = 0; i < modules.size(); ++i) {
         if (modules[i]->name == "OrderA") a = static_cast<int>(i);
@@ -45,7 +45,7 @@ TEST(TypeRegistryTest, ModulesKeepLoadOrderAndReferences) {
 
 TEST(TypeRegistryTest, ReRegistrationReplacesInPlace) {
     TypeRegistry::Register<regtest::Box<int>>("BoxModule", TypeKind::Class);
-    const auto& again = TypeRegistry::Register<regtest::Box<int>>("BoxModule", TypeKind::Value);
+    const auto &again = TypeRegistry::Register<regtest::Box<int>>("BoxModule", TypeKind::Value);
     EXPECT_EQ(again.name, "Box`1");
     EXPECT_EQ(again.kind, TypeKind::Value);
     EXPECT_EQ(TypeRegistry::FindModule("BoxModule")->types.size(), 1u);

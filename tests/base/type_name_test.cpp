@@ -46,14 +46,14 @@ TEST(TypeNameTest, FullNames) {
 
 TEST(TypeNameTest, DynamicTypeOfObject) {
     outer::Derived d;
-    const outer::Base& base = d;
+    const outer::Base &base = d;
     EXPECT_EQ(TypeName(base), "Derived");
 }
 
 TEST(TypeNameTest, DemangledFormsTable) {
     struct Case {
-        const char* demangled;
-        const char* simple;
+        const char *demangled;
+        const char *simple;
     } cases[] = {
         {"a::b::C", "C"},
         {"(anonymous namespace)::Thing", "Thing"},
@@ -61,7 +61,7 @@ TEST(TypeNameTest, DemangledFormsTable) {
         {"x::Outer<int>::Inner", "Inner"},
         {"Top", "Top"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SimpleNameFromDemangled(c.demangled), c.simple) << c.demangled;
+    for (const auto &c : cases) EXPECT_EQ(SimpleNameFromDemangled(c.demangled), c.simple) << c.demangled;
 }
 
 } // namespace

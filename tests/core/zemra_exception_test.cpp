@@ -12,9 +12,9 @@ TEST(ZemraExceptionTest, CarriesMessageAndInnerException) {
         } catch (...) {
             throw ZemraException("对象已回收", std::current_exception());
         }
-    } catch (const std::runtime_error& e) {
+    } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "对象已回收");
-        const auto& z = dynamic_cast<const ZemraException&>(e);
+        const auto &z = dynamic_cast<const ZemraException &>(e);
         ASSERT_TRUE(z.InnerException());
         EXPECT_THROW(std::rethrow_exception(z.InnerException()), std::out_of_range);
     }

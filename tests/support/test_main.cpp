@@ -6,13 +6,13 @@
 namespace {
 
 class ResetBetweenTests : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { zemra::ResetForTests(); }
-    void OnTestEnd(const testing::TestInfo&) override { zemra::ResetForTests(); }
+    void OnTestStart(const testing::TestInfo &) override { zemra::ResetForTests(); }
+    void OnTestEnd(const testing::TestInfo &) override { zemra::ResetForTests(); }
 };
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ResetBetweenTests);
     return RUN_ALL_TESTS();

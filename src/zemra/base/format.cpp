@@ -1,8 +1,8 @@
 #include "zemra/base/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 
 namespace zemra {
@@ -22,14 +22,16 @@ std::string RoundedDecimal(double value, int decimals) {
     if (roundUp) {
         int i = static_cast<int>(kept.size()) - 1;
         while (i >= 0 && kept[i] == '9') kept[i--] = '0';
-        if (i < 0) kept.insert(kept.begin(), '1');
-        else ++kept[i];
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[i];
     }
     size_t intLen = kept.size() - decimals;
     return decimals > 0 ? kept.substr(0, intLen) + "." + kept.substr(intLen) : kept;
 }
 
-bool IsZeroText(const std::string& text) { return text.find_first_not_of("0.") == std::string::npos; }
+bool IsZeroText(const std::string &text) { return text.find_first_not_of("0.") == std::string::npos; }
 
 std::string NonFinite(double value) {
     if (std::isnan(value)) return "NaN";
@@ -97,7 +99,7 @@ double RoundHalfEven(double value, int decimals) {
     return std::nearbyint(value * scale) / scale;
 }
 
-std::string FormatComposite(std::string_view pattern, const std::vector<std::string>& args) {
+std::string FormatComposite(std::string_view pattern, const std::vector<std::string> &args) {
     std::string out;
     out.reserve(pattern.size());
     for (size_t i = 0; i < pattern.size(); ++i) {

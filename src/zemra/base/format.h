@@ -29,6 +29,6 @@ double RoundHalfEven(double value, int decimals);
 
 // Replaces "{0}", "{1}", ... in a pattern known only at run time (translations, data); "{{" and
 // "}}" are literal braces; a placeholder without an argument is left as written.
-std::string FormatComposite(std::string_view pattern, const std::vector<std::string>& args);
+std::string FormatComposite(std::string_view pattern, const std::vector<std::string> &args);
 
 } // namespace zemra

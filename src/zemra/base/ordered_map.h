@@ -19,18 +19,18 @@ public:
 
     OrderedMap() = default;
     OrderedMap(std::initializer_list<value_type> items) {
-        for (const auto& item : items) Set(item.first, item.second);
+        for (const auto &item : items) Set(item.first, item.second);
     }
-    OrderedMap(const OrderedMap& other) { *this = other; }
-    OrderedMap& operator=(const OrderedMap& other) {
+    OrderedMap(const OrderedMap &other) { *this = other; }
+    OrderedMap &operator=(const OrderedMap &other) {
         if (this != &other) {
             Clear();
-            for (const auto& item : other) Set(item.first, item.second);
+            for (const auto &item : other) Set(item.first, item.second);
         }
         return *this;
     }
-    OrderedMap(OrderedMap&&) noexcept = default;
-    OrderedMap& operator=(OrderedMap&&) noexcept = default;
+    OrderedMap(OrderedMap &&) noexcept = default;
+    OrderedMap &operator=(OrderedMap &&) noexcept = default;
 
     size_t size() const { return _items.size(); }
     bool empty() const { return _items.empty(); }
@@ -39,43 +39,43 @@ public:
     const_iterator begin() const { return _items.begin(); }
     const_iterator end() const { return _items.end(); }
 
-    bool Contains(const K& key) const { return _index.count(key) != 0; }
+    bool Contains(const K &key) const { return _index.count(key) != 0; }
 
     // Adds the key at the end; returns false (and changes nothing) when it is present.
-    bool Add(const K& key, V value) {
+    bool Add(const K &key, V value) {
         if (Contains(key)) return false;
         Append(key, std::move(value));
         return true;
     }
 
     // Replaces the value in place, or adds the key at the end.
-    V& Set(const K& key, V value) {
+    V &Set(const K &key, V value) {
         auto found = _index.find(key);
         if (found != _index.end()) return found->second->second = std::move(value);
         return Append(key, std::move(value));
     }
 
-    V& operator[](const K& key) {
+    V &operator[](const K &key) {
         auto found = _index.find(key);
         if (found != _index.end()) return found->second->second;
         return Append(key, V{});
     }
 
-    V* Find(const K& key) {
+    V *Find(const K &key) {
         auto found = _index.find(key);
         return found == _index.end() ? nullptr : &found->second->second;
     }
-    const V* Find(const K& key) const {
+    const V *Find(const K &key) const {
         auto found = _index.find(key);
         return found == _index.end() ? nullptr : &found->second->second;
     }
 
-    iterator find(const K& key) {
+    iterator find(const K &key) {
         auto found = _index.find(key);
         return found == _index.end() ? _items.end() : found->second;
     }
 
-    bool Remove(const K& key) {
+    bool Remove(const K &key) {
         auto found = _index.find(key);
         if (found == _index.end()) return false;
         _items.erase(found->second);
@@ -94,7 +94,7 @@ public:
     }
 
 private:
-    V& Append(const K& key, V value) {
+    V &Append(const K &key, V value) {
         _items.emplace_back(key, std::move(value));
         auto last = std::prev(_items.end());
         _index.emplace(key, last);

@@ -13,7 +13,7 @@ struct Entry {
     std::function<void()> reset;
 };
 
-std::vector<Entry>& Entries() {
+std::vector<Entry> &Entries() {
     static std::vector<Entry> entries;
     return entries;
 }
@@ -26,13 +26,13 @@ bool ResetRegistry::Register(std::string name, std::function<void()> reset) {
 }
 
 void ResetRegistry::ResetAll() {
-    auto& entries = Entries();
+    auto &entries = Entries();
     // Index loop: a reset may register further statics while it runs.
     for (size_t i = entries.size(); i-- > 0;) {
         try {
             auto reset = entries[i].reset;
             reset();
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             std::fprintf(stderr, "reset of %s failed: %s\n", entries[i].name.c_str(), e.what());
         }
     }

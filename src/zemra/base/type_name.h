@@ -9,23 +9,23 @@
 
 namespace zemra {
 
-std::string SimpleNameOf(const std::type_info& type);
-std::string FullNameOf(const std::type_info& type);
+std::string SimpleNameOf(const std::type_info &type);
+std::string FullNameOf(const std::type_info &type);
 // The same rules applied to an already demangled C++ name.
-std::string SimpleNameFromDemangled(const std::string& demangled);
-std::string FullNameFromDemangled(const std::string& demangled);
+std::string SimpleNameFromDemangled(const std::string &demangled);
+std::string FullNameFromDemangled(const std::string &demangled);
 
-template <typename T> const std::string& TypeName() {
+template <typename T> const std::string &TypeName() {
     static const std::string name = SimpleNameOf(typeid(T));
     return name;
 }
 
-template <typename T> const std::string& FullTypeName() {
+template <typename T> const std::string &FullTypeName() {
     static const std::string name = FullNameOf(typeid(T));
     return name;
 }
 
 // The simple name of the object's dynamic type.
-template <typename T> std::string TypeName(const T& obj) { return SimpleNameOf(typeid(obj)); }
+template <typename T> std::string TypeName(const T &obj) { return SimpleNameOf(typeid(obj)); }
 
 } // namespace zemra

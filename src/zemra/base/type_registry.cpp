@@ -12,20 +12,20 @@ namespace {
 // pointers to the entries.
 struct State {
     std::deque<ModuleInfo> modules;
-    std::vector<const ModuleInfo*> order;
+    std::vector<const ModuleInfo *> order;
     std::deque<TypeInfo> types;
-    std::unordered_map<std::string, TypeInfo*> byFullName;
-    std::unordered_map<std::type_index, TypeInfo*> byCppType;
+    std::unordered_map<std::string, TypeInfo *> byFullName;
+    std::unordered_map<std::type_index, TypeInfo *> byCppType;
 };
 
-State& TheState() {
+State &TheState() {
     static State state;
     return state;
 }
 
-ModuleInfo& ModuleNamed(const std::string& name) {
-    auto& state = TheState();
-    for (auto& module : state.modules)
+ModuleInfo &ModuleNamed(const std::string &name) {
+    auto &state = TheState();
+    for (auto &module : state.modules)
         if (module.name == name) return module;
     state.modules.push_back(ModuleInfo{name, {}, {}});
     state.order.push_back(&state.modules.back());
@@ -34,22 +34,22 @@ ModuleInfo& ModuleNamed(const std::string& name) {
 
 } // namespace
 
-void TypeRegistry::RegisterModule(const std::string& name, const std::vector<std::string>& references) {
-    auto& module = ModuleNamed(name);
-    for (const auto& ref : references)
+void TypeRegistry::RegisterModule(const std::string &name, const std::vector<std::string> &references) {
+    auto &module = ModuleNamed(name);
+    for (const auto &ref : references)
         if (std::find(module.references.begin(), module.references.end(), ref) == module.references.end())
             module.references.push_back(ref);
 }
 
-const TypeInfo& TypeRegistry::RegisterType(TypeInfo info) {
-    auto& state = TheState();
-    auto& module = ModuleNamed(info.module);
+const TypeInfo &TypeRegistry::RegisterType(TypeInfo info) {
+    auto &state = TheState();
+    auto &module = ModuleNamed(info.module);
     auto found = state.byFullName.find(info.fullName);
-    TypeInfo* entry;
+    TypeInfo *entry;
     if (found != state.byFullName.end()) {
         entry = found->second;
         if (entry->module != info.module) {
-            auto& old = ModuleNamed(entry->module).types;
+            auto &old = ModuleNamed(entry->module).types;
             old.erase(std::remove(old.begin(), old.end(), entry), old.end());
             module.types.push_back(entry);
         }
@@ -64,29 +64,29 @@ const TypeInfo& TypeRegistry::RegisterType(TypeInfo info) {
     return *entry;
 }
 
-const std::vector<const ModuleInfo*>& TypeRegistry::Modules() { return TheState().order; }
+const std::vector<const ModuleInfo *> &TypeRegistry::Modules() { return TheState().order; }
 
-const ModuleInfo* TypeRegistry::FindModule(const std::string& name) {
-    for (const auto* module : TheState().order)
+const ModuleInfo *TypeRegistry::FindModule(const std::string &name) {
+    for (const auto *module : TheState().order)
         if (module->name == name) return module;
     return nullptr;
 }
 
-const TypeInfo* TypeRegistry::FindByFullName(const std::string& fullName) {
-    auto& map = TheState().byFullName;
+const TypeInfo *TypeRegistry::FindByFullName(const std::string &fullName) {
+    auto &map = TheState().byFullName;
     auto found = map.find(fullName);
     return found == map.end() ? nullptr : found->second;
 }
 
-const TypeInfo* TypeRegistry::Find(std::type_index type) {
-    auto& map = TheState().byCppType;
+const TypeInfo *TypeRegistry::Find(std::type_index type) {
+    auto &map = TheState().byCppType;
     auto found = map.find(type);
     return found == map.end() ? nullptr : found->second;
 }
 
-const TypeInfo* TypeRegistry::FindByName(const std::string& name) {
-    for (const auto* module : TheState().order)
-        for (const auto* type : module->types)
+const TypeInfo *TypeRegistry::FindByName(const std::string &name) {
+    for (const auto *module : TheState().order)
+        for (const auto *type : module->types)
             if (type->name == name) return type;
     return nullptr;
 }

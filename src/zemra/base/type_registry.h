@@ -31,20 +31,19 @@ struct TypeInfo {
 struct ModuleInfo {
     std::string name;
     std::vector<std::string> references; // names of the modules it was built against
-    std::vector<const TypeInfo*> types;  // in registration order
+    std::vector<const TypeInfo *> types; // in registration order
 };
 
 class TypeRegistry {
 public:
     // Registers a module (a second registration of the same name adds references it lacked).
-    static void RegisterModule(const std::string& name, const std::vector<std::string>& references = {});
+    static void RegisterModule(const std::string &name, const std::vector<std::string> &references = {});
     // Registers a type into its module (which is created if needed). A type already registered under
     // the same full name is replaced in place, so re-registration on reload is harmless.
-    static const TypeInfo& RegisterType(TypeInfo info);
+    static const TypeInfo &RegisterType(TypeInfo info);
 
-    template <typename T>
-    static const TypeInfo& Register(const std::string& module, TypeKind kind = TypeKind::Class,
-                                    std::vector<std::string> bases = {}) {
+    template <typename T> static const TypeInfo &Register(const std::string &module, TypeKind kind = TypeKind::Class,
+                                                          std::vector<std::string> bases = {}) {
         TypeInfo info;
         info.name = TypeName<T>();
         info.fullName = FullTypeName<T>();
@@ -55,19 +54,19 @@ public:
         return RegisterType(std::move(info));
     }
 
-    static const std::vector<const ModuleInfo*>& Modules();
-    static const ModuleInfo* FindModule(const std::string& name);
-    static const TypeInfo* FindByFullName(const std::string& fullName);
-    static const TypeInfo* Find(std::type_index type);
+    static const std::vector<const ModuleInfo *> &Modules();
+    static const ModuleInfo *FindModule(const std::string &name);
+    static const TypeInfo *FindByFullName(const std::string &fullName);
+    static const TypeInfo *Find(std::type_index type);
     // The first type with this simple name, in module load order.
-    static const TypeInfo* FindByName(const std::string& name);
+    static const TypeInfo *FindByName(const std::string &name);
 };
 
 } // namespace zemra
 
 // Registers T into a module at load time. Use at namespace scope in one .cpp per type.
-#define ZEMRA_REGISTER_TYPE(module, T, ...)                                                                        \
-    static const ::zemra::TypeInfo& ZEMRA_REGISTER_CAT(zemraRegisteredType_, __LINE__) =                           \
+#define ZEMRA_REGISTER_TYPE(module, T, ...)                                                                            \
+    static const ::zemra::TypeInfo &ZEMRA_REGISTER_CAT(zemraRegisteredType_, __LINE__) =                               \
         ::zemra::TypeRegistry::Register<T>(module __VA_OPT__(, ) __VA_ARGS__)
 #define ZEMRA_REGISTER_CAT(a, b) ZEMRA_REGISTER_CAT2(a, b)
 #define ZEMRA_REGISTER_CAT2(a, b) a##b

@@ -11,13 +11,13 @@ namespace zemra {
 
 class ZemraException : public std::runtime_error {
 public:
-    explicit ZemraException(const std::string& message) : std::runtime_error(message) {}
-    ZemraException(const std::string& message, std::exception_ptr innerException)
+    explicit ZemraException(const std::string &message) : std::runtime_error(message) {}
+    ZemraException(const std::string &message, std::exception_ptr innerException)
         : std::runtime_error(message), _innerException(std::move(innerException)) {}
 
     std::string Message() const { return what(); }
     // The exception this one wraps, or null.
-    const std::exception_ptr& InnerException() const { return _innerException; }
+    const std::exception_ptr &InnerException() const { return _innerException; }
 
 private:
     std::exception_ptr _innerException;

@@ -19,7 +19,7 @@ struct DebugLine {
 class DebugLines {
 public:
     static void Draw(Vec3 start, Vec3 end, Color color, float duration);
-    static const std::vector<DebugLine>& Lines();
+    static const std::vector<DebugLine> &Lines();
     static void Clear();
     // Drops lines whose duration has passed by the given scaled time (one-frame lines go at the next frame).
     static void Prune(float now);

@@ -16,7 +16,7 @@ struct State {
     bool stderrSwitchedOff = false;
 };
 
-State& TheState() {
+State &TheState() {
     static State state;
     static const bool registered = ResetRegistry::Register("LogConsole", [] {
         // Sinks belong to live captures; keep them, only restore the switch.
@@ -29,49 +29,53 @@ State& TheState() {
 
 } // namespace
 
-const char* ToString(LogLevel level) {
+const char *ToString(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Exception: return "exception";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    case LogLevel::Exception:
+        return "exception";
     }
     return "?";
 }
 
-std::string LogConsole::Format(const LogEntry& entry) {
+std::string LogConsole::Format(const LogEntry &entry) {
     std::string text = std::string("[") + ToString(entry.level) + "] " + entry.message;
     if (!entry.context.empty()) text += " (" + entry.context + ")";
     return text;
 }
 
-void LogConsole::Write(const LogEntry& entry) {
-    auto& state = TheState();
+void LogConsole::Write(const LogEntry &entry) {
+    auto &state = TheState();
     if (state.stderrOff == 0) std::fprintf(stderr, "%s\n", Format(entry).c_str());
     // Copy: a sink may add or remove sinks.
     auto sinks = state.sinks;
-    for (auto& [id, sink] : sinks) sink(entry);
+    for (auto &[id, sink] : sinks) sink(entry);
 }
 
-void LogConsole::Info(const std::string& message, const std::string& context) {
+void LogConsole::Info(const std::string &message, const std::string &context) {
     Write({LogLevel::Info, message, context});
 }
-void LogConsole::Warning(const std::string& message, const std::string& context) {
+void LogConsole::Warning(const std::string &message, const std::string &context) {
     Write({LogLevel::Warning, message, context});
 }
-void LogConsole::Error(const std::string& message, const std::string& context) {
+void LogConsole::Error(const std::string &message, const std::string &context) {
     Write({LogLevel::Error, message, context});
 }
 
-void LogConsole::Exception(const std::exception& e, const std::string& context) {
+void LogConsole::Exception(const std::exception &e, const std::string &context) {
     Write({LogLevel::Exception, TypeName(e) + ": " + e.what(), context});
 }
 
-void LogConsole::Exception(std::exception_ptr e, const std::string& context) {
+void LogConsole::Exception(std::exception_ptr e, const std::string &context) {
     if (!e) return;
     try {
         std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
+    } catch (const std::exception &ex) {
         Exception(ex, context);
     } catch (...) {
         Write({LogLevel::Exception, "unknown exception", context});
@@ -79,14 +83,14 @@ void LogConsole::Exception(std::exception_ptr e, const std::string& context) {
 }
 
 int LogConsole::AddSink(Sink sink) {
-    auto& state = TheState();
+    auto &state = TheState();
     int id = state.nextId++;
     state.sinks.emplace_back(id, std::move(sink));
     return id;
 }
 
 void LogConsole::RemoveSink(int id) {
-    auto& sinks = TheState().sinks;
+    auto &sinks = TheState().sinks;
     for (auto it = sinks.begin(); it != sinks.end(); ++it)
         if (it->first == id) {
             sinks.erase(it);
@@ -95,14 +99,14 @@ void LogConsole::RemoveSink(int id) {
 }
 
 void LogConsole::SetStderr(bool enabled) {
-    auto& state = TheState();
+    auto &state = TheState();
     if (enabled == !state.stderrSwitchedOff) return;
     state.stderrSwitchedOff = !enabled;
     state.stderrOff += enabled ? -1 : 1;
 }
 
 LogCapture::LogCapture(bool silenceStderr) : _silenced(silenceStderr) {
-    _sink = LogConsole::AddSink([this](const LogEntry& entry) { _entries.push_back(entry); });
+    _sink = LogConsole::AddSink([this](const LogEntry &entry) { _entries.push_back(entry); });
     if (_silenced) ++TheState().stderrOff;
 }
 
@@ -113,13 +117,13 @@ LogCapture::~LogCapture() {
 
 std::vector<std::string> LogCapture::Messages(LogLevel level) const {
     std::vector<std::string> out;
-    for (const auto& entry : _entries)
+    for (const auto &entry : _entries)
         if (entry.level == level) out.push_back(entry.message);
     return out;
 }
 
-bool LogCapture::Contains(LogLevel level, const std::string& text) const {
-    for (const auto& entry : _entries)
+bool LogCapture::Contains(LogLevel level, const std::string &text) const {
+    for (const auto &entry : _entries)
         if (entry.level == level && entry.message.find(text) != std::string::npos) return true;
     return false;
 }

@@ -13,7 +13,7 @@
 namespace zemra {
 
 enum class LogLevel { Info, Warning, Error, Exception };
-const char* ToString(LogLevel level);
+const char *ToString(LogLevel level);
 
 struct LogEntry {
     LogLevel level = LogLevel::Info;
@@ -23,22 +23,22 @@ struct LogEntry {
 
 class LogConsole {
 public:
-    static void Info(const std::string& message, const std::string& context = {});
-    static void Warning(const std::string& message, const std::string& context = {});
-    static void Error(const std::string& message, const std::string& context = {});
+    static void Info(const std::string &message, const std::string &context = {});
+    static void Warning(const std::string &message, const std::string &context = {});
+    static void Error(const std::string &message, const std::string &context = {});
     // The entry's message is the exception's type and text ("ZemraException: text").
-    static void Exception(const std::exception& e, const std::string& context = {});
-    static void Exception(std::exception_ptr e, const std::string& context = {});
-    static void Write(const LogEntry& entry);
+    static void Exception(const std::exception &e, const std::string &context = {});
+    static void Exception(std::exception_ptr e, const std::string &context = {});
+    static void Write(const LogEntry &entry);
 
-    using Sink = std::function<void(const LogEntry&)>;
+    using Sink = std::function<void(const LogEntry &)>;
     // Adds a sink; returns an id for RemoveSink.
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
     // Turns the stderr sink on or off (on by default and after a reset).
     static void SetStderr(bool enabled);
     // The text form the stderr sink writes: "[level] message" plus " (context)" when set.
-    static std::string Format(const LogEntry& entry);
+    static std::string Format(const LogEntry &entry);
 };
 
 // Collects every entry written while it lives.
@@ -46,13 +46,13 @@ class LogCapture {
 public:
     explicit LogCapture(bool silenceStderr = true);
     ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
 
-    const std::vector<LogEntry>& Entries() const { return _entries; }
+    const std::vector<LogEntry> &Entries() const { return _entries; }
     std::vector<std::string> Messages(LogLevel level) const;
     // True when some entry of this level contains the text.
-    bool Contains(LogLevel level, const std::string& text) const;
+    bool Contains(LogLevel level, const std::string &text) const;
     void Clear() { _entries.clear(); }
 
 private:

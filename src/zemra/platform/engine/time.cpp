@@ -15,7 +15,7 @@ struct Clocks {
 
 const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 
-Clocks& State() {
+Clocks &State() {
     static Clocks clocks;
     static const bool registered = ResetRegistry::Register("Time", [] { clocks = Clocks{}; });
     (void)registered;
@@ -31,7 +31,7 @@ float Time::UnscaledTime() { return State().unscaled; }
 float Time::RealtimeSinceStartup() { return static_cast<float>(RealtimeSinceStartupAsDouble()); }
 
 double Time::RealtimeSinceStartupAsDouble() {
-    auto& s = State();
+    auto &s = State();
     if (s.realtime) return s.realtime();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
 }
@@ -49,7 +49,7 @@ void Time::SetFixedDeltaTime(float seconds) {
 void Time::SetRealtimeSource(std::function<double()> source) { State().realtime = std::move(source); }
 
 void Time::AdvanceFrame(float dt) {
-    auto& s = State();
+    auto &s = State();
     if (dt < 0) dt = 0;
     s.unscaledDelta = dt;
     s.delta = dt * s.timeScale;

@@ -40,8 +40,8 @@ class FakeRealtime {
 public:
     explicit FakeRealtime(double perRead = 0) : _perRead(perRead) {}
     ~FakeRealtime();
-    FakeRealtime(const FakeRealtime&) = delete;
-    FakeRealtime& operator=(const FakeRealtime&) = delete;
+    FakeRealtime(const FakeRealtime &) = delete;
+    FakeRealtime &operator=(const FakeRealtime &) = delete;
     // Makes this the engine's real-time source until it is destroyed or the statics are reset.
     void Install();
     void Advance(double seconds) { _now += seconds; }
