@@ -12,7 +12,7 @@ namespace {
 TEST(UtilityTest, FormatBytesTable) {
     struct Case {
         uint64_t bytes;
-        const char* text;
+        const char *text;
     } cases[] = {
         {0, "0 B"},
         {1, "1 B"},
@@ -25,19 +25,19 @@ TEST(UtilityTest, FormatBytesTable) {
         {(1ull << 40), "1024 GB"},
         {1234567, "1.18 MB"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Utility::FormatBytes(c.bytes), c.text) << c.bytes;
+    for (const auto &c : cases) EXPECT_EQ(Utility::FormatBytes(c.bytes), c.text) << c.bytes;
 }
 
 TEST(UtilityTest, SafeRelativePaths) {
     struct Case {
-        const char* name;
+        const char *name;
         bool safe;
     } cases[] = {
-        {"core.bytes", true},       {"sub/dir/file.txt", true}, {"a..b/c", true},      {"..hidden", true},
-        {"", false},                {"/etc/passwd", false},     {"\\share", false},    {"C:\\x", false},
-        {"../up", false},           {"a/../../b", false},       {"a\\..\\b", false},   {"a/..", false},
+        {"core.bytes", true}, {"sub/dir/file.txt", true}, {"a..b/c", true},    {"..hidden", true},
+        {"", false},          {"/etc/passwd", false},     {"\\share", false},  {"C:\\x", false},
+        {"../up", false},     {"a/../../b", false},       {"a\\..\\b", false}, {"a/..", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Utility::IsSafeRelativePath(c.name), c.safe) << c.name;
+    for (const auto &c : cases) EXPECT_EQ(Utility::IsSafeRelativePath(c.name), c.safe) << c.name;
 }
 
 TEST(UtilityTest, CreatesMissingParentFolder) {

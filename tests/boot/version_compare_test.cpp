@@ -9,15 +9,15 @@ namespace {
 
 TEST(CompareVersionTest, Table) {
     struct Case {
-        const char* a;
-        const char* b;
+        const char *a;
+        const char *b;
         int result;
     } cases[] = {
-        {"1.3", "1.2.9", 1},   {"1.2.9", "1.2.9", 0}, {"1.2", "1.2.0", 0},     {"1.2.0", "1.2", 0},
-        {"1.10", "1.9", 1},    {"1.9", "1.10", -1},  {"2", "1.99.99", 1},     {"0.0.1", "0.0.2", -1},
-        {" 1 .2", "1.2", 0},   {"-1", "0", -1},      {"1.2.3.4", "1.2.3", 1}, {"", "", 0},
+        {"1.3", "1.2.9", 1}, {"1.2.9", "1.2.9", 0}, {"1.2", "1.2.0", 0},     {"1.2.0", "1.2", 0},
+        {"1.10", "1.9", 1},  {"1.9", "1.10", -1},   {"2", "1.99.99", 1},     {"0.0.1", "0.0.2", -1},
+        {" 1 .2", "1.2", 0}, {"-1", "0", -1},       {"1.2.3.4", "1.2.3", 1}, {"", "", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(CompareVersion(c.a, c.b), c.result) << c.a << " vs " << c.b;
+    for (const auto &c : cases) EXPECT_EQ(CompareVersion(c.a, c.b), c.result) << c.a << " vs " << c.b;
 }
 
 TEST(CompareVersionTest, NonNumericPartCountsAsZeroWithWarning) {

@@ -10,7 +10,7 @@
 namespace zemra {
 namespace {
 
-std::vector<std::string> SplitDots(const std::string& text) {
+std::vector<std::string> SplitDots(const std::string &text) {
     std::vector<std::string> parts;
     size_t start = 0;
     while (true) {
@@ -22,7 +22,7 @@ std::vector<std::string> SplitDots(const std::string& text) {
 }
 
 // Integer parsing as the original runtime does it: surrounding white space and a sign allowed.
-int32_t ParsePart(const std::string& part, const std::string& version) {
+int32_t ParsePart(const std::string &part, const std::string &version) {
     size_t begin = 0, end = part.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(part[begin]))) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(part[end - 1]))) --end;
@@ -38,7 +38,7 @@ int32_t ParsePart(const std::string& part, const std::string& version) {
 
 } // namespace
 
-int CompareVersion(const std::string& a, const std::string& b) {
+int CompareVersion(const std::string &a, const std::string &b) {
     auto left = SplitDots(a), right = SplitDots(b);
     size_t n = left.size() > right.size() ? left.size() : right.size();
     for (size_t i = 0; i < n; ++i) {

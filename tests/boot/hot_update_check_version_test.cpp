@@ -1,0 +1,107 @@
+#include "zemra/boot/hot_update_check_version.h"
+
+#include "zemra/platform/engine/log_console.h"
+
+#include <gtest/gtest.h>
+
+namespace zemra {
+namespace {
+
+struct Outcome {
+    VersionCheckType verdict;
+    std::string called; // "stop", "skip", "run" or ""
+    std::string url;
+};
+
+Outcome Check(std::optional<std::vector<AppVersionItem>> list, const std::string &installed) {
+    HotUpdateCheckVersion::appVersionList = std::move(list);
+    HotUpdateCheckVersion::VersionCheck = VersionCheckType::None;
+    HotUpdateCheckVersion::appVersionItemUrl.clear();
+    Outcome out{VersionCheckType::None, "", ""};
+    LogCapture capture;
+    HotUpdateCheckVersion::CheckOnlineAppVersion(
+        installed, [&](const std::string &url) { out.called = "stop " + url; },
+        [&](const std::string &url, std::function<void()> run) {
+            out.called = "skip " + url;
+            EXPECT_TRUE(static_cast<bool>(run));
+        },
+        [&] { out.called = "run"; });
+    out.verdict = HotUpdateCheckVersion::VersionCheck;
+    out.url = HotUpdateCheckVersion::appVersionItemUrl;
+    return out;
+}
+
+AppVersionItem Item(int channel, const char *ver, const char *max, const char *url) {
+    return {channel, ver, max, url, ""};
+}
+
+TEST(HotUpdateCheckVersionTest, VerdictTable) {
+    auto store = "https://store/app";
+    struct Case {
+        const char *what;
+        std::vector<AppVersionItem> list;
+        const char *installed;
+        VersionCheckType verdict;
+        std::string called;
+    } cases[] = {
+        {"blocked exactly",
+         {Item(32, "1.2.0,1.2.1", "1.3", store)},
+         "1.2.1",
+         VersionCheckType::StopVersion,
+         std::string("stop ") + store},
+        {"blocked as substring",
+         {Item(32, "1.2.0,1.2.1", "1.3", store)},
+         "1.2",
+         VersionCheckType::StopVersion,
+         std::string("stop ") + store},
+        {"newer exists",
+         {Item(32, "0.9", "1.3", store)},
+         "1.2.9",
+         VersionCheckType::SkpVersion,
+         std::string("skip ") + store},
+        {"same version", {Item(32, "0.9", "1.2.9", store)}, "1.2.9", VersionCheckType::Run, "run"},
+        {"shorter equal", {Item(32, "0.9", "1.2", store)}, "1.2.0", VersionCheckType::Run, "run"},
+        {"installed newer", {Item(32, "0.9", "1.1", store)}, "1.2", VersionCheckType::Run, "run"},
+        {"other channels only",
+         {Item(1, "1.2", "9", store), Item(2, "1.2", "9", store)},
+         "1.2",
+         VersionCheckType::Run,
+         "run"},
+        {"first entry of the channel wins",
+         {Item(1, "x", "9", "a"), Item(32, "0.1", "1.0", "b"), Item(32, "1.2", "9", "c")},
+         "1.2",
+         VersionCheckType::Run,
+         "run"},
+        {"empty list", {}, "1.2", VersionCheckType::Run, "run"},
+    };
+    for (const auto &c : cases) {
+        auto out = Check(c.list, c.installed);
+        EXPECT_EQ(out.verdict, c.verdict) << c.what;
+        EXPECT_EQ(out.called, c.called) << c.what;
+    }
+}
+
+TEST(HotUpdateCheckVersionTest, StoreAddressIsKeptForStopAndSkip) {
+    EXPECT_EQ(Check(std::vector{Item(32, "1.0", "1.0", "s1")}, "1.0").url, "s1");
+    EXPECT_EQ(Check(std::vector{Item(32, "0.1", "2.0", "s2")}, "1.0").url, "s2");
+    EXPECT_EQ(Check(std::vector{Item(32, "0.1", "1.0", "s3")}, "1.0").url, "");
+}
+
+TEST(HotUpdateCheckVersionTest, MissingListRunsWithWarning) {
+    LogCapture capture;
+    HotUpdateCheckVersion::CheckOnlineAppVersion("1.0", nullptr, nullptr, nullptr);
+    EXPECT_EQ(HotUpdateCheckVersion::VersionCheck, VersionCheckType::Run);
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "no entry for channel 32"));
+}
+
+TEST(HotUpdateCheckVersionTest, LogsTheComparedTexts) {
+    HotUpdateCheckVersion::appVersionList = std::vector{Item(32, "0.5", "0.9", "u")};
+    LogCapture capture;
+    HotUpdateCheckVersion::CheckOnlineAppVersion("1.0", nullptr, nullptr, nullptr);
+    EXPECT_EQ(capture.Messages(LogLevel::Info),
+              (std::vector<std::string>{"app Version Item .ver  =0.5  Application.version = 1.0",
+                                        "app Version Item .Max_ver  =0.9  Application.version = 1.0"}));
+}
+
+} // namespace
+} // namespace zemra
