@@ -1,0 +1,67 @@
+// File and folder access for the package, the persistent folder and the caches, plus the path and
+// file:// URL helpers the system builds its addresses with. Paths use "/". Failures throw
+// ZemraException whose message names the path and the reason ("Could not read file '<path>': No
+// such file or directory"), so callers that log "... 异常：" + message show something useful.
+// Whole-file writes are atomic: a temporary file beside the target, fsync, rename; a crash leaves
+// either the old content or the new, never a mix. Main thread only; every call finishes inside it.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zemra {
+
+class Files {
+public:
+    // True for an existing regular file (or a link to one); false for folders and missing paths.
+    static bool Exists(const std::string &path);
+    static bool DirectoryExists(const std::string &path);
+
+    static std::vector<uint8_t> ReadAllBytes(const std::string &path);
+    // The file's bytes as UTF-8 text; a leading UTF-8 byte-order mark is dropped.
+    static std::string ReadAllText(const std::string &path);
+    // A binary stream over the file, closed when the stream is destroyed.
+    static std::unique_ptr<std::istream> OpenRead(const std::string &path);
+
+    // Atomic whole-file writes (see above). The folder must exist; text is written as given
+    // (UTF-8, no byte-order mark).
+    static void WriteAllBytes(const std::string &path, std::span<const uint8_t> bytes);
+    static void WriteAllText(const std::string &path, std::string_view text);
+    // Deleting a missing file does nothing; deleting a folder with this call throws.
+    static void Delete(const std::string &path);
+    // Creates the folder and its missing parents; an existing folder is fine.
+    static void CreateDirectory(const std::string &path);
+    // Removes the folder and everything under it; a missing folder does nothing.
+    static void DeleteDirectory(const std::string &path);
+
+    // Paths of the regular files under `folder`, relative to it with "/" separators, sorted by
+    // byte value (so the order does not depend on the file system). Throws for a missing folder.
+    static std::vector<std::string> ListFiles(const std::string &folder, bool recursive = false);
+    // Names of the direct sub-folders, sorted.
+    static std::vector<std::string> ListDirectories(const std::string &folder);
+
+    // Text after the last "/" (the whole path when there is none; "" for "a/").
+    static std::string GetFileName(std::string_view path);
+    // Text before the last "/" ("" when there is none; "/" for a file directly under the root).
+    static std::string GetDirectoryName(std::string_view path);
+    // folder + "/" + relative, after checking that `relative` stays inside `folder`: an empty name,
+    // an absolute path, a ".." segment or a NUL byte throws ZemraException("Unsafe file name '<name>'").
+    // Use it for every name that comes from a list, a server or a stored file.
+    static std::string JoinUnder(const std::string &folder, std::string_view relative);
+
+    // "file://" + the absolute path, with every byte outside the unreserved set, the sub-delimiters,
+    // ":", "@" and "/" percent-encoded ("/data/my game" -> "file:///data/my%20game"). A relative path
+    // is made absolute against the working folder; "" gives "".
+    static std::string ToFileUrl(const std::string &path);
+    // The path of a "file:///..." or "file://localhost/..." URL with escapes decoded; nullopt for
+    // another scheme or host, a bad escape or an encoded NUL.
+    static std::optional<std::string> FromFileUrl(std::string_view url);
+};
+
+} // namespace zemra
