@@ -1,0 +1,84 @@
+// Events identified by an int type, with listeners registered on behalf of a receiver so that all a
+// receiver registered can be removed at once. Send() calls the actions of a type (of all receivers,
+// or of one) in registration order on a snapshot: actions added or removed during a dispatch do not
+// change that dispatch (a removed action not reached yet is still called), and a send from inside
+// an action runs completely first. After a dispatch the arguments are offered back (TryRecycle()).
+// A throwing action ends the dispatch and propagates; the arguments are then not offered back, and
+// the manager stays usable. Unknown receivers and types are ignored. Actions are found again by
+// Delegate equality. Handlers and per-receiver maps come from static pools shared by all managers.
+// Main thread only. A manager may be destroyed from inside its own dispatch.
+#pragma once
+
+#include "zemra/base/delegate.h"
+#include "zemra/runtime/detail/snapshot_list.h"
+#include "zemra/runtime/event_args.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace zemra {
+
+// Receivers are told apart by identity; the manager never dereferences them.
+class IEventReceiver {
+public:
+    virtual ~IEventReceiver() = default;
+};
+
+// Takes the event's arguments, which may be null.
+using EventAction = Delegate<void(EventArgs *)>;
+
+class EventManager {
+public:
+    // The actions of one event type, of one receiver or of all receivers.
+    class EventHandler : public std::enable_shared_from_this<EventHandler> {
+    public:
+        EventHandler() = default;
+        EventHandler(const EventHandler &) = delete;
+        EventHandler &operator=(const EventHandler &) = delete;
+
+        // Takes a handler from the shared pool.
+        static std::shared_ptr<EventHandler> Create();
+
+        bool HasAction() const { return !_actions.Items().empty(); }
+        const std::vector<EventAction> &Actions() const { return _actions.Items(); }
+        bool Recycled() const { return _recycled; }
+
+        void AddAction(const EventAction &action) { _actions.Write().push_back(action); }
+        // Removes the first equal action; false when there was none.
+        bool RemoveAction(const EventAction &action);
+        void Invoke(EventArgs *eventArgs) const;
+        // Empties the handler and gives it back to the pool.
+        void Recycle();
+
+    private:
+        detail::SnapshotList<EventAction> _actions;
+        bool _recycled = false;
+    };
+
+    using EventHandlerMap = std::unordered_map<int, std::shared_ptr<EventHandler>>;
+
+    EventManager() = default;
+    EventManager(const EventManager &) = delete;
+    EventManager &operator=(const EventManager &) = delete;
+
+    // With onlyOneAction a receiver keeps at most one action per type: a second Add is ignored.
+    // A null receiver or an empty action throws ZemraException.
+    void Add(IEventReceiver *receiver, int eventType, const EventAction &action, bool onlyOneAction = true);
+    void Remove(IEventReceiver *receiver);
+    void Remove(IEventReceiver *receiver, int eventType);
+    void Remove(IEventReceiver *receiver, int eventType, const EventAction &action);
+    void Send(int eventType, EventArgs *eventArgs = nullptr);
+    void Send(IEventReceiver *receiver, int eventType, EventArgs *eventArgs = nullptr);
+    void Clear();
+
+    const EventHandlerMap &EventHandlers() const { return _eventHandlers; }
+
+private:
+    static void Dispatch(const EventHandler &handler, EventArgs *eventArgs);
+
+    EventHandlerMap _eventHandlers;
+    std::unordered_map<const IEventReceiver *, std::shared_ptr<EventHandlerMap>> _receiverEvents;
+};
+
+} // namespace zemra
