@@ -1,0 +1,225 @@
+#include "zemra/platform/hotcode/hot_code_runtime.h"
+
+#include "zemra/base/reset_registry.h"
+#include "zemra/base/type_registry.h"
+#include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/hotcode/code_image.h"
+#include "zemra/platform/hotcode/detail/elf_section.h"
+#include "zemra/platform/hotcode/detail/md5_hex.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <dlfcn.h>
+#include <set>
+#include <sstream>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace zemra {
+namespace {
+
+struct LoadedImage {
+    std::string hash;
+    std::string error; // empty when its entry point succeeded
+};
+
+struct State {
+    IHotCodeRuntime* current = nullptr;
+    std::set<std::string, std::less<>> metadata;
+    // Images are never unloaded (their types stay registered), so this survives resets.
+    std::unordered_map<std::string, LoadedImage> images;
+};
+
+State& TheState() {
+    static State state;
+    return state;
+}
+
+[[maybe_unused]] const bool registered = ResetRegistry::Register("HotCodeRuntime", [] {
+    TheState().current = nullptr;
+    TheState().metadata.clear();
+});
+
+std::string_view Name(const char* field, size_t capacity) {
+    return std::string_view(field, strnlen(field, capacity));
+}
+
+// Checks the image's manifest against this process; returns the error, empty when it may load.
+std::string CheckManifest(const ZemraImageManifest& manifest, const HotCodeRuntime& runtime) {
+    if (Name(manifest.magic, sizeof manifest.magic) != kImageManifestMagic) return "its manifest is not one we read";
+    if (Name(manifest.module, sizeof manifest.module).empty()) return "its manifest names no module";
+    bool process = HotCodeRuntime::ProcessSanitized();
+    if ((manifest.sanitized != 0) != process)
+        return process ? "it was built without sanitizers and this process uses them"
+                       : "it was built with sanitizers and this process does not use them";
+    if (manifest.requirementCount < 0 || manifest.requirementCount > 16) return "its manifest is damaged";
+    for (int i = 0; i < manifest.requirementCount; ++i) {
+        const auto& requirement = manifest.requirements[i];
+        std::string_view name = Name(requirement.name, sizeof requirement.name);
+        const AotModule* module = FindAotModule(name);
+        if (!module || module->name != name)
+            return fmt::format("it requires module {}, which is not an ahead-of-time module", name);
+        if (requirement.abiVersion != module->abiVersion)
+            return fmt::format("it was built against {} ABI {}, and this framework has ABI {}", name,
+                               requirement.abiVersion, module->abiVersion);
+        if (!runtime.IsMetadataLoaded(name))
+            return fmt::format("it requires module {}, whose metadata was not loaded", name);
+    }
+    return {};
+}
+
+void CollectError(void* context, const char* message) { *static_cast<std::string*>(context) = message ? message : ""; }
+
+// Writes the image into an anonymous memory file and opens it; returns the handle or sets `error`.
+void* OpenFromMemory(const std::string& name, std::string_view bytes, std::string& error) {
+    int fd = memfd_create(name.c_str(), MFD_CLOEXEC);
+    if (fd < 0) {
+        error = fmt::format("memfd_create failed: {}", std::strerror(errno));
+        return nullptr;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            error = fmt::format("cannot write the memory file: {}", std::strerror(errno));
+            ::close(fd);
+            return nullptr;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    std::string path = fmt::format("/proc/self/fd/{}", fd);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        error = why ? why : "dlopen failed";
+    }
+    ::close(fd); // the mapping keeps the memory file alive
+    return handle;
+}
+
+} // namespace
+
+const char* ToString(MetadataLoadResult result) {
+    switch (result) {
+    case MetadataLoadResult::Ok: return "Ok";
+    case MetadataLoadResult::BadImage: return "BadImage";
+    case MetadataLoadResult::NotImplemented: return "NotImplemented";
+    case MetadataLoadResult::AotModuleNotFound: return "AotModuleNotFound";
+    case MetadataLoadResult::OnlyAotModulesSupported: return "OnlyAotModulesSupported";
+    case MetadataLoadResult::AlreadyLoaded: return "AlreadyLoaded";
+    case MetadataLoadResult::InvalidMode: return "InvalidMode";
+    case MetadataLoadResult::BadDebugSymbols: return "BadDebugSymbols";
+    }
+    return "Unknown";
+}
+
+IHotCodeRuntime& HotCodeRuntime::Current() {
+    IHotCodeRuntime* current = TheState().current;
+    return current ? *current : Real();
+}
+
+void HotCodeRuntime::SetCurrent(IHotCodeRuntime* runtime) { TheState().current = runtime; }
+
+HotCodeRuntime& HotCodeRuntime::Real() {
+    static HotCodeRuntime runtime;
+    return runtime;
+}
+
+bool HotCodeRuntime::ProcessSanitized() { return ZEMRA_SANITIZED != 0; }
+
+bool HotCodeRuntime::IsMetadataLoaded(std::string_view module) const { return TheState().metadata.count(module) != 0; }
+
+MetadataLoadResult HotCodeRuntime::LoadMetadata(std::string_view bytes, MetadataMode mode) {
+    if (mode != MetadataMode::Consistent && mode != MetadataMode::Superset) return MetadataLoadResult::InvalidMode;
+    auto refuse = [](MetadataLoadResult result, const std::string& why) {
+        LogConsole::Warning(fmt::format("supplementary metadata refused ({}): {}", ToString(result), why));
+        return result;
+    };
+    std::istringstream in{std::string(bytes)};
+    std::string line;
+    if (!std::getline(in, line) || !line.starts_with("zemra-aot-metadata "))
+        return refuse(MetadataLoadResult::BadImage, "not a metadata file");
+    if (line != "zemra-aot-metadata 1")
+        return refuse(MetadataLoadResult::NotImplemented, "unknown format version: " + line.substr(19));
+    std::string module;
+    int abi = -1;
+    bool haveAbi = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with("module ")) {
+            module = line.substr(7);
+        } else if (line.starts_with("abi ")) {
+            auto text = std::string_view(line).substr(4);
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), abi);
+            haveAbi = ec == std::errc() && end == text.data() + text.size();
+        } else if (!line.empty()) {
+            return refuse(MetadataLoadResult::BadImage, "unexpected line: " + line);
+        }
+    }
+    if (module.empty() || !haveAbi) return refuse(MetadataLoadResult::BadImage, "the module or its ABI is missing");
+    const AotModule* aot = FindAotModule(module);
+    if (!aot || aot->name != module) {
+        if (TypeRegistry::FindModule(module))
+            return refuse(MetadataLoadResult::OnlyAotModulesSupported, module + " is not an ahead-of-time module");
+        return refuse(MetadataLoadResult::AotModuleNotFound, "no module " + module);
+    }
+    if (abi != aot->abiVersion)
+        return refuse(MetadataLoadResult::BadImage,
+                      fmt::format("{} metadata is for ABI {}, and this framework has ABI {}", module, abi, aot->abiVersion));
+    if (!TheState().metadata.insert(module).second) return MetadataLoadResult::AlreadyLoaded;
+    return MetadataLoadResult::Ok;
+}
+
+CodeLoadResult HotCodeRuntime::LoadAssembly(const std::string& name, std::string_view bytes) {
+    CodeLoadResult result;
+    auto fail = [&](const std::string& why) {
+        result.error = fmt::format("code image {}: {}", name, why);
+        return result;
+    };
+    auto& images = TheState().images;
+    std::string hash = detail::Md5Hex(bytes);
+    if (auto found = images.find(name); found != images.end()) {
+        if (found->second.hash != hash)
+            return fail("another image of this name is already loaded (code cannot be replaced in a running process)");
+        if (!found->second.error.empty()) return fail(found->second.error);
+        result.ok = true;
+        result.alreadyLoaded = true;
+        return result;
+    }
+
+    detail::ElfSection section = detail::FindElfSection(bytes, kImageManifestSection);
+    if (!section.error.empty()) return fail(section.error);
+    if (section.bytes.size() != sizeof(ZemraImageManifest)) return fail("its manifest has the wrong size");
+    ZemraImageManifest manifest;
+    std::memcpy(&manifest, section.bytes.data(), sizeof manifest);
+    if (std::string why = CheckManifest(manifest, *this); !why.empty()) return fail(why);
+
+    std::string error;
+    void* handle = OpenFromMemory(name, bytes, error);
+    if (!handle) return fail(error);
+    auto entry = reinterpret_cast<ZemraImageEntry>(dlsym(handle, kImageEntrySymbol));
+    if (!entry) {
+        dlclose(handle); // none of its code has registered anything yet
+        return fail(fmt::format("it does not export the entry point {}", kImageEntrySymbol));
+    }
+    // From here on the image stays mapped: its code may have registered types, even if it then failed.
+    LoadedImage& loaded = images[name];
+    loaded.hash = hash;
+    try {
+        if (entry(&CollectError, &error) != 0)
+            loaded.error = fmt::format("its entry point failed: {}", error.empty() ? "no reason given" : error);
+    } catch (const std::exception& e) {
+        loaded.error = fmt::format("its entry point threw: {}", e.what());
+    } catch (...) {
+        loaded.error = "its entry point threw an unknown exception";
+    }
+    if (!loaded.error.empty()) return fail(loaded.error);
+    result.ok = true;
+    return result;
+}
+
+} // namespace zemra

@@ -1,0 +1,63 @@
+// The hot-code runtime: supplementary metadata for the ahead-of-time modules (kAotModules), then
+// code images loaded from bytes (written to an anonymous memory file and opened as shared objects;
+// their entry point registers their module and types). An image is checked before any of its code
+// runs: ELF for this machine, a manifest, the same build mode as the process, and for every module
+// it requires loaded metadata of the same ABI version. Images stay loaded for the process: loading
+// the same name and hash again is a no-op reported as already loaded, another hash is refused.
+// Failures come back as codes and error texts, never as exceptions. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zemra {
+
+// Result codes of a supplementary-metadata load; their names appear in the code stage's message.
+enum class MetadataLoadResult : int32_t {
+    Ok = 0,
+    BadImage = 1,                // not a metadata file, or one for another ABI version
+    NotImplemented = 2,          // a metadata format version this runtime does not read
+    AotModuleNotFound = 3,       // names no module of this process
+    OnlyAotModulesSupported = 4, // names a module that is not an ahead-of-time one
+    AlreadyLoaded = 5,
+    InvalidMode = 6,
+    BadDebugSymbols = 7,         // never returned here (metadata files carry no symbols); fakes may
+};
+const char* ToString(MetadataLoadResult result);
+
+enum class MetadataMode : int32_t {
+    Consistent = 0, // the hot code references exactly what the module has
+    Superset = 1,   // the hot code may reference a superset of it (the mode the boot uses)
+};
+
+struct CodeLoadResult {
+    bool ok = false;
+    bool alreadyLoaded = false;
+    std::string error; // names the image
+};
+
+class IHotCodeRuntime {
+public:
+    virtual ~IHotCodeRuntime() = default;
+    virtual MetadataLoadResult LoadMetadata(std::string_view bytes, MetadataMode mode) = 0;
+    virtual CodeLoadResult LoadAssembly(const std::string& name, std::string_view bytes) = 0;
+};
+
+class HotCodeRuntime : public IHotCodeRuntime {
+public:
+    // The runtime the boot uses: the real one unless a test installed another.
+    static IHotCodeRuntime& Current();
+    // Installs a runtime (not owned) until the statics are reset; null restores the real one.
+    static void SetCurrent(IHotCodeRuntime* runtime);
+    static HotCodeRuntime& Real();
+
+    MetadataLoadResult LoadMetadata(std::string_view bytes, MetadataMode mode) override;
+    CodeLoadResult LoadAssembly(const std::string& name, std::string_view bytes) override;
+
+    bool IsMetadataLoaded(std::string_view module) const;
+    // Whether this build uses the address and undefined-behaviour sanitizers (images must match).
+    static bool ProcessSanitized();
+};
+
+} // namespace zemra

@@ -1,0 +1,181 @@
+#include "zemra/platform/hotcode/hot_code_runtime.h"
+
+#include "zemra/base/reset_registry.h"
+#include "zemra/base/type_registry.h"
+#include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/formats/merge_file_data.h"
+#include "zemra/platform/hotcode/aot_modules.h"
+#include "zemra/platform/hotcode/code_image.h"
+#include "zemra/platform/hotcode/detail/elf_section.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+
+namespace zemra {
+namespace {
+
+const std::filesystem::path kPackage = std::filesystem::path(ZEMRA_BINARY_DIR) / "test-package";
+
+std::string Image(const std::string& name) { return test::ReadFile(kPackage / "hotcode" / (name + ".so")); }
+
+void LoadFrameworkMetadata() {
+    const AotModule* framework = FindAotModule("Zemra");
+    ASSERT_EQ(HotCodeRuntime::Real().LoadMetadata(AotMetadataText(*framework), MetadataMode::Superset),
+              MetadataLoadResult::Ok);
+}
+
+// Applies `patch` to the manifest inside the image's bytes.
+template <typename Patch> std::string PatchManifest(std::string image, Patch patch) {
+    auto section = detail::FindElfSection(image, kImageManifestSection);
+    EXPECT_TRUE(section.error.empty()) << section.error;
+    auto offset = static_cast<size_t>(section.bytes.data() - image.data());
+    ZemraImageManifest manifest;
+    std::memcpy(&manifest, image.data() + offset, sizeof manifest);
+    patch(manifest);
+    std::memcpy(image.data() + offset, &manifest, sizeof manifest);
+    return image;
+}
+
+TEST(HotCodeRuntimeTest, MetadataLoadReturnsTheDocumentedCodes) {
+    LogCapture log;
+    TypeRegistry::RegisterModule("Test.NotAot");
+    const AotModule& signIn = *FindAotModule("Zemra.SignIn");
+    struct Case {
+        std::string bytes;
+        MetadataMode mode;
+        MetadataLoadResult expected;
+        const char* name;
+    } cases[] = {
+        {AotMetadataText(signIn), MetadataMode::Superset, MetadataLoadResult::Ok, "Ok"},
+        {AotMetadataText(signIn), MetadataMode::Superset, MetadataLoadResult::AlreadyLoaded, "AlreadyLoaded"},
+        {"\x7f" "ELF not metadata", MetadataMode::Superset, MetadataLoadResult::BadImage, "BadImage"},
+        {"zemra-aot-metadata 1\nmodule Zemra.Store\nabi 99\n", MetadataMode::Superset, MetadataLoadResult::BadImage,
+         "BadImage"},
+        {"zemra-aot-metadata 1\nabi 1\n", MetadataMode::Superset, MetadataLoadResult::BadImage, "BadImage"},
+        {"zemra-aot-metadata 2\nmodule Zemra\nabi 1\n", MetadataMode::Superset, MetadataLoadResult::NotImplemented,
+         "NotImplemented"},
+        {"zemra-aot-metadata 1\nmodule No.Such.Module\nabi 1\n", MetadataMode::Superset,
+         MetadataLoadResult::AotModuleNotFound, "AotModuleNotFound"},
+        {"zemra-aot-metadata 1\nmodule Test.NotAot\nabi 1\n", MetadataMode::Superset,
+         MetadataLoadResult::OnlyAotModulesSupported, "OnlyAotModulesSupported"},
+        {AotMetadataText(signIn), static_cast<MetadataMode>(7), MetadataLoadResult::InvalidMode, "InvalidMode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(HotCodeRuntime::Real().LoadMetadata(c.bytes, c.mode), c.expected);
+        EXPECT_STREQ(ToString(c.expected), c.name);
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "metadata is for ABI 99, and this framework has ABI 1"));
+    EXPECT_STREQ(ToString(MetadataLoadResult::BadDebugSymbols), "BadDebugSymbols");
+}
+
+TEST(HotCodeRuntimeTest, BuildHelperWritesEveryAotMetadataFile) {
+    EXPECT_EQ(AotMetadataPath("Zemra.Tasks.Catalog.so"), "hotcode/Zemra.Tasks.Catalog.bytes");
+    for (const auto& module : kAotModules) {
+        SCOPED_TRACE(module.name);
+        EXPECT_TRUE(TypeRegistry::FindModule(std::string(module.name)));
+        std::string text = test::ReadFile(kPackage / AotMetadataPath(module.fileName));
+        EXPECT_EQ(HotCodeRuntime::Real().LoadMetadata(text, MetadataMode::Superset), MetadataLoadResult::Ok);
+    }
+}
+
+TEST(HotCodeRuntimeTest, LoadsAnImageThatRegistersItsTypesInTheSharedRegistry) {
+    LoadFrameworkMetadata();
+    std::string image = Image("TestGood");
+    CodeLoadResult loaded = HotCodeRuntime::Real().LoadAssembly("TestGood.so", image);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    const ModuleInfo* module = TypeRegistry::FindModule("Test.Good");
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->references, std::vector<std::string>{"Zemra"});
+    const TypeInfo* greeter = TypeRegistry::FindByName("Greeter");
+    ASSERT_TRUE(greeter);
+    EXPECT_EQ(greeter->module, "Test.Good");
+
+    CodeLoadResult again = HotCodeRuntime::Real().LoadAssembly("TestGood.so", image);
+    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(again.alreadyLoaded);
+
+    CodeLoadResult other = HotCodeRuntime::Real().LoadAssembly("TestGood.so", Image("TestThrowing"));
+    EXPECT_FALSE(other.ok);
+    EXPECT_NE(other.error.find("already loaded (code cannot be replaced"), std::string::npos) << other.error;
+}
+
+TEST(HotCodeRuntimeTest, RefusesImagesBeforeAnyOfTheirCodeRuns) {
+    std::string good = Image("TestGood");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool frameworkMetadata;
+        const char* error;
+    } cases[] = {
+        {"NotElf.so", "MZ this is not an ELF file", true, "code image NotElf.so: not an ELF file"},
+        {"Cut.so", good.substr(0, 200), true, "the ELF section table is damaged"},
+        {"NoMetadata.so", good, false, "it requires module Zemra, whose metadata was not loaded"},
+        {"OtherMode.so", PatchManifest(good, [](ZemraImageManifest& m) { m.sanitized = !m.sanitized; }), true,
+         HotCodeRuntime::ProcessSanitized() ? "built without sanitizers and this process uses them"
+                                            : "built with sanitizers and this process does not use them"},
+        {"OtherAbi.so", PatchManifest(good, [](ZemraImageManifest& m) { m.requirements[0].abiVersion = 9; }), true,
+         "it was built against Zemra ABI 9, and this framework has ABI 1"},
+        {"NotAot.so", PatchManifest(good, [](ZemraImageManifest& m) { std::strcpy(m.requirements[0].name, "Game"); }),
+         true, "it requires module Game, which is not an ahead-of-time module"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetForTests();
+        if (c.frameworkMetadata) LoadFrameworkMetadata();
+        CodeLoadResult result = HotCodeRuntime::Real().LoadAssembly(c.name, c.bytes);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    }
+}
+
+TEST(HotCodeRuntimeTest, ImagesWithoutEntryOrWithAThrowingEntryFailCleanly) {
+    LoadFrameworkMetadata();
+    CodeLoadResult noEntry = HotCodeRuntime::Real().LoadAssembly("TestNoEntry.so", Image("TestNoEntry"));
+    EXPECT_FALSE(noEntry.ok);
+    EXPECT_NE(noEntry.error.find("does not export the entry point zemra_image_entry"), std::string::npos)
+        << noEntry.error;
+
+    std::string throwing = Image("TestThrowing");
+    CodeLoadResult thrown = HotCodeRuntime::Real().LoadAssembly("TestThrowing.so", throwing);
+    EXPECT_FALSE(thrown.ok);
+    EXPECT_EQ(thrown.error, "code image TestThrowing.so: its entry point failed: registration exploded");
+    // It stays mapped (it may have registered something), and a retry reports the same failure.
+    CodeLoadResult retry = HotCodeRuntime::Real().LoadAssembly("TestThrowing.so", throwing);
+    EXPECT_FALSE(retry.ok);
+    EXPECT_EQ(retry.error, thrown.error);
+}
+
+class ScriptedRuntime : public IHotCodeRuntime {
+public:
+    MetadataLoadResult LoadMetadata(std::string_view, MetadataMode) override { return MetadataLoadResult::BadDebugSymbols; }
+    CodeLoadResult LoadAssembly(const std::string&, std::string_view) override { return {}; }
+};
+
+TEST(HotCodeRuntimeTest, CurrentRuntimeCanBeReplacedUntilReset) {
+    ScriptedRuntime scripted;
+    HotCodeRuntime::SetCurrent(&scripted);
+    EXPECT_EQ(&HotCodeRuntime::Current(), &scripted);
+    ResetForTests();
+    EXPECT_EQ(&HotCodeRuntime::Current(), &HotCodeRuntime::Real());
+}
+
+TEST(HotCodeRuntimeTest, LoadsTheImagesOfABuiltCodeFile) {
+    LoadFrameworkMetadata();
+    MergeFileReadResult file = MergeFileData::ReadFile(kPackage / "core.bytes");
+    ASSERT_TRUE(file.Ok()) << file.error;
+    ASSERT_EQ(file.file->data.size(), 1u);
+    for (const auto& [name, image] : file.file->data) {
+        EXPECT_EQ(name, "TestGood.so");
+        CodeLoadResult loaded = HotCodeRuntime::Current().LoadAssembly(name, image);
+        EXPECT_TRUE(loaded.ok) << loaded.error;
+    }
+    EXPECT_TRUE(TypeRegistry::FindModule("Test.Good"));
+}
+
+} // namespace
+} // namespace zemra

@@ -1,0 +1,194 @@
+// zemra-nrbf: looks inside merged code files (core.bytes) and writes them.
+//   zemra-nrbf list FILE                       name<TAB>length<TAB>md5hex per entry, in stored order
+//   zemra-nrbf dump FILE                       the record tree
+//   zemra-nrbf pack [--library NAME] OUT NAME=PATH...
+// A malformed file gives one line on stderr with the byte offset, and exit status 1.
+#include "zemra/platform/formats/merge_file_data.h"
+#include "zemra/platform/formats/nrbf_reader.h"
+#include "zemra/platform/hotcode/detail/md5_hex.h"
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using namespace zemra;
+
+int Usage() {
+    std::cerr << "usage: zemra-nrbf list FILE\n"
+                 "       zemra-nrbf dump FILE\n"
+                 "       zemra-nrbf pack [--library NAME] OUT NAME=PATH...\n";
+    return 2;
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "zemra-nrbf: " << message << "\n";
+    return 1;
+}
+
+bool ReadWhole(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = buffer.str();
+    return static_cast<bool>(in) || in.eof();
+}
+
+int List(const std::string& path) {
+    MergeFileReadResult read = MergeFileData::ReadFile(path);
+    if (!read.Ok()) return Fail(read.error);
+    for (const auto& [name, image] : read.file->data)
+        std::cout << name << '\t' << image.size() << '\t' << detail::Md5Hex(image) << '\n';
+    return 0;
+}
+
+std::string Quote(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string Primitive(const NrbfGraph& graph, const NrbfValue& value) {
+    uint64_t bits = value.bits;
+    std::string text;
+    switch (value.primitive) {
+    case NrbfPrimitiveType::Boolean: text = bits ? "true" : "false"; break;
+    case NrbfPrimitiveType::Char:
+    case NrbfPrimitiveType::Decimal: text = Quote(graph.PrimitiveText(value)); break;
+    case NrbfPrimitiveType::Single: text = fmt::format("{}", std::bit_cast<float>(static_cast<uint32_t>(bits))); break;
+    case NrbfPrimitiveType::Double: text = fmt::format("{}", std::bit_cast<double>(bits)); break;
+    case NrbfPrimitiveType::SByte: text = std::to_string(static_cast<int8_t>(bits)); break;
+    case NrbfPrimitiveType::Int16: text = std::to_string(static_cast<int16_t>(bits)); break;
+    case NrbfPrimitiveType::Int32: text = std::to_string(static_cast<int32_t>(bits)); break;
+    case NrbfPrimitiveType::Int64:
+    case NrbfPrimitiveType::TimeSpan:
+    case NrbfPrimitiveType::DateTime: text = std::to_string(static_cast<int64_t>(bits)); break;
+    default: text = std::to_string(bits); break;
+    }
+    return fmt::format("{} {}", ToString(value.primitive), text);
+}
+
+void DumpRecord(const NrbfGraph& graph, const NrbfRecord& record, int depth);
+
+void DumpValue(const NrbfGraph& graph, const std::string& label, const NrbfValue& value, int depth) {
+    std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    switch (value.kind) {
+    case NrbfValue::Kind::Null: std::cout << indent << label << ": null\n"; break;
+    case NrbfValue::Kind::Primitive: std::cout << indent << label << ": " << Primitive(graph, value) << '\n'; break;
+    case NrbfValue::Kind::Reference: std::cout << indent << label << ": -> #" << value.index << '\n'; break;
+    case NrbfValue::Kind::Record:
+        std::cout << indent << label << ":\n";
+        DumpRecord(graph, *graph.Resolve(value), depth + 1);
+        break;
+    }
+}
+
+// Prints a record and what it holds in place; references are printed, not followed, so cycles end.
+void DumpRecord(const NrbfGraph& graph, const NrbfRecord& record, int depth) {
+    std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    std::cout << indent << fmt::format("#{} {} @0x{:x}", record.id, ToString(record.type), record.offset);
+    switch (record.kind) {
+    case NrbfRecord::Kind::String: std::cout << ' ' << Quote(record.text) << '\n'; return;
+    case NrbfRecord::Kind::PrimitiveArray:
+        std::cout << fmt::format(" {}[{}] ({} bytes)\n", ToString(record.itemPrimitive), record.count, record.raw.size());
+        return;
+    case NrbfRecord::Kind::Array: {
+        std::cout << fmt::format(" {}", ToString(record.itemType));
+        if (!record.itemClassName.empty()) std::cout << ' ' << record.itemClassName;
+        std::cout << '[';
+        for (size_t i = 0; i < record.lengths.size(); ++i) std::cout << (i ? "," : "") << record.lengths[i];
+        std::cout << "]\n";
+        for (size_t i = 0; i < record.values.size(); ++i)
+            DumpValue(graph, fmt::format("[{}]", i), record.values[i], depth + 1);
+        return;
+    }
+    case NrbfRecord::Kind::Class:
+        std::cout << ' ' << record.layout->name;
+        if (record.layout->libraryId) std::cout << " (library " << record.layout->libraryId << ')';
+        std::cout << '\n';
+        for (size_t i = 0; i < record.values.size(); ++i)
+            DumpValue(graph, std::string(record.layout->memberNames[i]), record.values[i], depth + 1);
+        return;
+    }
+}
+
+int Dump(const std::string& path) {
+    std::string bytes;
+    if (!ReadWhole(path, bytes)) return Fail(fmt::format("cannot read {}", path));
+    NrbfReadResult read = NrbfReader::Read(bytes);
+    if (!read.Ok()) return Fail(fmt::format("{}: {}", path, read.error.Text()));
+    const NrbfGraph& graph = *read.graph;
+    std::cout << "header root=#" << graph.RootId() << '\n';
+    for (const auto& [id, name] : graph.Libraries()) std::cout << "library " << id << ' ' << Quote(name) << '\n';
+    for (const auto& record : graph.Records())
+        if (record.parent < 0) DumpRecord(graph, record, 0);
+    return 0;
+}
+
+int Pack(std::vector<std::string> args) {
+    MergeFileWriteSettings settings;
+    if (args.size() >= 2 && args[0] == "--library") {
+        settings.libraryName = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) return Usage();
+    std::string out = args[0];
+    std::vector<std::string> images;
+    images.reserve(args.size());
+    MergeFileData file;
+    for (size_t i = 1; i < args.size(); ++i) {
+        auto eq = args[i].find('=');
+        if (eq == std::string::npos || eq == 0) return Fail(fmt::format("expected NAME=PATH, got {}", args[i]));
+        std::string name = args[i].substr(0, eq);
+        images.emplace_back();
+        if (!ReadWhole(args[i].substr(eq + 1), images.back()))
+            return Fail(fmt::format("cannot read {}", args[i].substr(eq + 1)));
+        if (!file.data.Add(name, images.back())) return Fail(fmt::format("entry {} is given twice", name));
+    }
+    std::string bytes;
+    try {
+        bytes = file.Write(settings);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    // Written beside the target and renamed into place, so a reader never sees half a file.
+    std::string temp = out + ".tmp";
+    {
+        std::ofstream stream(temp, std::ios::binary | std::ios::trunc);
+        stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!stream.flush()) return Fail(fmt::format("cannot write {}", temp));
+    }
+    std::error_code error;
+    std::filesystem::rename(temp, out, error);
+    if (error) return Fail(fmt::format("cannot write {}: {}", out, error.message()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage();
+    std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "list" && args.size() == 1) return List(args[0]);
+    if (command == "dump" && args.size() == 1) return Dump(args[0]);
+    if (command == "pack") return Pack(args);
+    return Usage();
+}
