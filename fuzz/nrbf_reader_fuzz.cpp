@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    std::string_view bytes(reinterpret_cast<const char *>(data), size);
     zemra::NrbfReadResult graph = zemra::NrbfReader::Read(bytes);
     if (graph.Ok()) {
-        for (const auto& record : graph.graph->Records())
-            for (const auto& value : record.values) (void)graph.graph->Resolve(value);
+        for (const auto &record : graph.graph->Records())
+            for (const auto &value : record.values) (void)graph.graph->Resolve(value);
     }
     zemra::MergeFileReadResult file = zemra::MergeFileData::Read(bytes);
     if (!file.Ok()) return 0;
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zemra::MergeFileReadResult again = zemra::MergeFileData::Read(written);
     if (!again.Ok() || again.file->data.size() != file.file->data.size()) std::abort();
     auto it = again.file->data.begin();
-    for (const auto& [name, image] : file.file->data) {
+    for (const auto &[name, image] : file.file->data) {
         if (it->first != name || it->second != image) std::abort();
         ++it;
     }

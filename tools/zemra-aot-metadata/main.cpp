@@ -6,13 +6,13 @@
 #include <fstream>
 #include <iostream>
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 2) {
         std::cerr << "usage: zemra-aot-metadata PACKAGE_DIR\n";
         return 2;
     }
     std::filesystem::path root = argv[1];
-    for (const auto& module : zemra::kAotModules) {
+    for (const auto &module : zemra::kAotModules) {
         std::filesystem::path path = root / zemra::AotMetadataPath(module.fileName);
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);

@@ -29,12 +29,12 @@ int Usage() {
     return 2;
 }
 
-int Fail(const std::string& message) {
+int Fail(const std::string &message) {
     std::cerr << "zemra-nrbf: " << message << "\n";
     return 1;
 }
 
-bool ReadWhole(const std::string& path, std::string& out) {
+bool ReadWhole(const std::string &path, std::string &out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream buffer;
@@ -43,10 +43,10 @@ bool ReadWhole(const std::string& path, std::string& out) {
     return static_cast<bool>(in) || in.eof();
 }
 
-int List(const std::string& path) {
+int List(const std::string &path) {
     MergeFileReadResult read = MergeFileData::ReadFile(path);
     if (!read.Ok()) return Fail(read.error);
-    for (const auto& [name, image] : read.file->data)
+    for (const auto &[name, image] : read.file->data)
         std::cout << name << '\t' << image.size() << '\t' << detail::Md5Hex(image) << '\n';
     return 0;
 }
@@ -64,34 +64,58 @@ std::string Quote(std::string_view text) {
     return out + "\"";
 }
 
-std::string Primitive(const NrbfGraph& graph, const NrbfValue& value) {
+std::string Primitive(const NrbfGraph &graph, const NrbfValue &value) {
     uint64_t bits = value.bits;
     std::string text;
     switch (value.primitive) {
-    case NrbfPrimitiveType::Boolean: text = bits ? "true" : "false"; break;
+    case NrbfPrimitiveType::Boolean:
+        text = bits ? "true" : "false";
+        break;
     case NrbfPrimitiveType::Char:
-    case NrbfPrimitiveType::Decimal: text = Quote(graph.PrimitiveText(value)); break;
-    case NrbfPrimitiveType::Single: text = fmt::format("{}", std::bit_cast<float>(static_cast<uint32_t>(bits))); break;
-    case NrbfPrimitiveType::Double: text = fmt::format("{}", std::bit_cast<double>(bits)); break;
-    case NrbfPrimitiveType::SByte: text = std::to_string(static_cast<int8_t>(bits)); break;
-    case NrbfPrimitiveType::Int16: text = std::to_string(static_cast<int16_t>(bits)); break;
-    case NrbfPrimitiveType::Int32: text = std::to_string(static_cast<int32_t>(bits)); break;
+    case NrbfPrimitiveType::Decimal:
+        text = Quote(graph.PrimitiveText(value));
+        break;
+    case NrbfPrimitiveType::Single:
+        text = fmt::format("{}", std::bit_cast<float>(static_cast<uint32_t>(bits)));
+        break;
+    case NrbfPrimitiveType::Double:
+        text = fmt::format("{}", std::bit_cast<double>(bits));
+        break;
+    case NrbfPrimitiveType::SByte:
+        text = std::to_string(static_cast<int8_t>(bits));
+        break;
+    case NrbfPrimitiveType::Int16:
+        text = std::to_string(static_cast<int16_t>(bits));
+        break;
+    case NrbfPrimitiveType::Int32:
+        text = std::to_string(static_cast<int32_t>(bits));
+        break;
     case NrbfPrimitiveType::Int64:
     case NrbfPrimitiveType::TimeSpan:
-    case NrbfPrimitiveType::DateTime: text = std::to_string(static_cast<int64_t>(bits)); break;
-    default: text = std::to_string(bits); break;
+    case NrbfPrimitiveType::DateTime:
+        text = std::to_string(static_cast<int64_t>(bits));
+        break;
+    default:
+        text = std::to_string(bits);
+        break;
     }
     return fmt::format("{} {}", ToString(value.primitive), text);
 }
 
-void DumpRecord(const NrbfGraph& graph, const NrbfRecord& record, int depth);
+void DumpRecord(const NrbfGraph &graph, const NrbfRecord &record, int depth);
 
-void DumpValue(const NrbfGraph& graph, const std::string& label, const NrbfValue& value, int depth) {
+void DumpValue(const NrbfGraph &graph, const std::string &label, const NrbfValue &value, int depth) {
     std::string indent(static_cast<size_t>(depth) * 2, ' ');
     switch (value.kind) {
-    case NrbfValue::Kind::Null: std::cout << indent << label << ": null\n"; break;
-    case NrbfValue::Kind::Primitive: std::cout << indent << label << ": " << Primitive(graph, value) << '\n'; break;
-    case NrbfValue::Kind::Reference: std::cout << indent << label << ": -> #" << value.index << '\n'; break;
+    case NrbfValue::Kind::Null:
+        std::cout << indent << label << ": null\n";
+        break;
+    case NrbfValue::Kind::Primitive:
+        std::cout << indent << label << ": " << Primitive(graph, value) << '\n';
+        break;
+    case NrbfValue::Kind::Reference:
+        std::cout << indent << label << ": -> #" << value.index << '\n';
+        break;
     case NrbfValue::Kind::Record:
         std::cout << indent << label << ":\n";
         DumpRecord(graph, *graph.Resolve(value), depth + 1);
@@ -100,13 +124,16 @@ void DumpValue(const NrbfGraph& graph, const std::string& label, const NrbfValue
 }
 
 // Prints a record and what it holds in place; references are printed, not followed, so cycles end.
-void DumpRecord(const NrbfGraph& graph, const NrbfRecord& record, int depth) {
+void DumpRecord(const NrbfGraph &graph, const NrbfRecord &record, int depth) {
     std::string indent(static_cast<size_t>(depth) * 2, ' ');
     std::cout << indent << fmt::format("#{} {} @0x{:x}", record.id, ToString(record.type), record.offset);
     switch (record.kind) {
-    case NrbfRecord::Kind::String: std::cout << ' ' << Quote(record.text) << '\n'; return;
+    case NrbfRecord::Kind::String:
+        std::cout << ' ' << Quote(record.text) << '\n';
+        return;
     case NrbfRecord::Kind::PrimitiveArray:
-        std::cout << fmt::format(" {}[{}] ({} bytes)\n", ToString(record.itemPrimitive), record.count, record.raw.size());
+        std::cout << fmt::format(" {}[{}] ({} bytes)\n", ToString(record.itemPrimitive), record.count,
+                                 record.raw.size());
         return;
     case NrbfRecord::Kind::Array: {
         std::cout << fmt::format(" {}", ToString(record.itemType));
@@ -128,15 +155,15 @@ void DumpRecord(const NrbfGraph& graph, const NrbfRecord& record, int depth) {
     }
 }
 
-int Dump(const std::string& path) {
+int Dump(const std::string &path) {
     std::string bytes;
     if (!ReadWhole(path, bytes)) return Fail(fmt::format("cannot read {}", path));
     NrbfReadResult read = NrbfReader::Read(bytes);
     if (!read.Ok()) return Fail(fmt::format("{}: {}", path, read.error.Text()));
-    const NrbfGraph& graph = *read.graph;
+    const NrbfGraph &graph = *read.graph;
     std::cout << "header root=#" << graph.RootId() << '\n';
-    for (const auto& [id, name] : graph.Libraries()) std::cout << "library " << id << ' ' << Quote(name) << '\n';
-    for (const auto& record : graph.Records())
+    for (const auto &[id, name] : graph.Libraries()) std::cout << "library " << id << ' ' << Quote(name) << '\n';
+    for (const auto &record : graph.Records())
         if (record.parent < 0) DumpRecord(graph, record, 0);
     return 0;
 }
@@ -164,7 +191,7 @@ int Pack(std::vector<std::string> args) {
     std::string bytes;
     try {
         bytes = file.Write(settings);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         return Fail(e.what());
     }
     // Written beside the target and renamed into place, so a reader never sees half a file.
@@ -182,7 +209,7 @@ int Pack(std::vector<std::string> args) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Usage();
     std::string command = args[0];

@@ -14,7 +14,7 @@ namespace {
 
 const std::filesystem::path kFixtures = std::filesystem::path(ZEMRA_FIXTURES_DIR) / "nrbf";
 
-std::string Fixture(const std::string& name) { return test::ReadFile(kFixtures / name); }
+std::string Fixture(const std::string &name) { return test::ReadFile(kFixtures / name); }
 
 std::string Md5Hex(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -30,7 +30,7 @@ struct Expected {
     std::vector<std::string> entries; // "name\tlength\tmd5"
 };
 
-Expected ReadSidecar(const std::string& name) {
+Expected ReadSidecar(const std::string &name) {
     Expected expected;
     std::istringstream in(Fixture(name + ".expected.txt"));
     std::string line;
@@ -41,15 +41,16 @@ Expected ReadSidecar(const std::string& name) {
     return expected;
 }
 
-std::vector<std::string> Lines(const OrderedMap<std::string, std::string_view>& data) {
+std::vector<std::string> Lines(const OrderedMap<std::string, std::string_view> &data) {
     std::vector<std::string> lines;
-    for (const auto& [name, image] : data) lines.push_back(fmt::format("{}\t{}\t{}", name, image.size(), Md5Hex(image)));
+    for (const auto &[name, image] : data)
+        lines.push_back(fmt::format("{}\t{}\t{}", name, image.size(), Md5Hex(image)));
     return lines;
 }
 
 TEST(MergeFileDataTest, ReadsEveryGoodFixtureAsItsSidecarSays) {
-    for (const char* name : {"merge_empty", "merge_empty_cleared", "merge_one", "merge_several", "merge_custom_comparer",
-                             "dict_bare"}) {
+    for (const char *name :
+         {"merge_empty", "merge_empty_cleared", "merge_one", "merge_several", "merge_custom_comparer", "dict_bare"}) {
         SCOPED_TRACE(name);
         Expected expected = ReadSidecar(name);
         std::string bytes = Fixture(std::string(name) + ".bin");
@@ -73,7 +74,7 @@ TEST(MergeFileDataTest, ReadsEveryGoodFixtureAsItsSidecarSays) {
 TEST(MergeFileDataTest, WriterMatchesTheFixturesByteForByte) {
     MergeFileWriteSettings settings;
     settings.libraryName = "Gen, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
-    for (const char* name : {"merge_empty", "merge_one", "merge_several"}) {
+    for (const char *name : {"merge_empty", "merge_one", "merge_several"}) {
         SCOPED_TRACE(name);
         std::string bytes = Fixture(std::string(name) + ".bin");
         MergeFileReadResult read = MergeFileData::Read(bytes);
@@ -102,13 +103,13 @@ TEST(MergeFileDataTest, HashSizeFollowsTheDictionaryGrowth) {
     struct Case {
         int32_t count, hashSize;
     } cases[] = {{0, 0}, {1, 3}, {3, 3}, {4, 7}, {8, 17}, {18, 37}, {90, 197}, {1000, 1931}, {10104, 17519}};
-    for (const auto& c : cases) EXPECT_EQ(DictionaryHashSize(c.count), c.hashSize) << c.count;
+    for (const auto &c : cases) EXPECT_EQ(DictionaryHashSize(c.count), c.hashSize) << c.count;
 }
 
 TEST(MergeFileDataTest, RejectsEveryMalformedFixtureWithItsOffset) {
     struct Case {
-        const char* file;
-        const char* message;
+        const char *file;
+        const char *message;
     } cases[] = {
         {"bad_truncated_in_big_array.bin", "runs past the end of the stream"},
         {"bad_truncated_no_message_end.bin", "offset 1811 (0x713): the stream ends inside a record"},
@@ -117,7 +118,7 @@ TEST(MergeFileDataTest, RejectsEveryMalformedFixtureWithItsOffset) {
         {"bad_array_length_overflow.bin", "offset 1701 (0x6a5): an array of 2147483632 Byte values runs past the end"},
         {"bad_dangling_reference.bin", "refers to object 8, which does not exist"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         MergeFileReadResult result = MergeFileData::Read(Fixture(c.file));
         EXPECT_EQ(result.status, MergeFileStatus::Malformed);

@@ -20,10 +20,10 @@ namespace {
 
 const std::filesystem::path kPackage = std::filesystem::path(ZEMRA_BINARY_DIR) / "test-package";
 
-std::string Image(const std::string& name) { return test::ReadFile(kPackage / "hotcode" / (name + ".so")); }
+std::string Image(const std::string &name) { return test::ReadFile(kPackage / "hotcode" / (name + ".so")); }
 
 void LoadFrameworkMetadata() {
-    const AotModule* framework = FindAotModule("Zemra");
+    const AotModule *framework = FindAotModule("Zemra");
     ASSERT_EQ(HotCodeRuntime::Real().LoadMetadata(AotMetadataText(*framework), MetadataMode::Superset),
               MetadataLoadResult::Ok);
 }
@@ -43,16 +43,18 @@ template <typename Patch> std::string PatchManifest(std::string image, Patch pat
 TEST(HotCodeRuntimeTest, MetadataLoadReturnsTheDocumentedCodes) {
     LogCapture log;
     TypeRegistry::RegisterModule("Test.NotAot");
-    const AotModule& signIn = *FindAotModule("Zemra.SignIn");
+    const AotModule &signIn = *FindAotModule("Zemra.SignIn");
     struct Case {
         std::string bytes;
         MetadataMode mode;
         MetadataLoadResult expected;
-        const char* name;
+        const char *name;
     } cases[] = {
         {AotMetadataText(signIn), MetadataMode::Superset, MetadataLoadResult::Ok, "Ok"},
         {AotMetadataText(signIn), MetadataMode::Superset, MetadataLoadResult::AlreadyLoaded, "AlreadyLoaded"},
-        {"\x7f" "ELF not metadata", MetadataMode::Superset, MetadataLoadResult::BadImage, "BadImage"},
+        {"\x7f"
+         "ELF not metadata",
+         MetadataMode::Superset, MetadataLoadResult::BadImage, "BadImage"},
         {"zemra-aot-metadata 1\nmodule Zemra.Store\nabi 99\n", MetadataMode::Superset, MetadataLoadResult::BadImage,
          "BadImage"},
         {"zemra-aot-metadata 1\nabi 1\n", MetadataMode::Superset, MetadataLoadResult::BadImage, "BadImage"},
@@ -64,7 +66,7 @@ TEST(HotCodeRuntimeTest, MetadataLoadReturnsTheDocumentedCodes) {
          MetadataLoadResult::OnlyAotModulesSupported, "OnlyAotModulesSupported"},
         {AotMetadataText(signIn), static_cast<MetadataMode>(7), MetadataLoadResult::InvalidMode, "InvalidMode"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(HotCodeRuntime::Real().LoadMetadata(c.bytes, c.mode), c.expected);
         EXPECT_STREQ(ToString(c.expected), c.name);
@@ -75,7 +77,7 @@ TEST(HotCodeRuntimeTest, MetadataLoadReturnsTheDocumentedCodes) {
 
 TEST(HotCodeRuntimeTest, BuildHelperWritesEveryAotMetadataFile) {
     EXPECT_EQ(AotMetadataPath("Zemra.Tasks.Catalog.so"), "hotcode/Zemra.Tasks.Catalog.bytes");
-    for (const auto& module : kAotModules) {
+    for (const auto &module : kAotModules) {
         SCOPED_TRACE(module.name);
         EXPECT_TRUE(TypeRegistry::FindModule(std::string(module.name)));
         std::string text = test::ReadFile(kPackage / AotMetadataPath(module.fileName));
@@ -88,10 +90,10 @@ TEST(HotCodeRuntimeTest, LoadsAnImageThatRegistersItsTypesInTheSharedRegistry) {
     std::string image = Image("TestGood");
     CodeLoadResult loaded = HotCodeRuntime::Real().LoadAssembly("TestGood.so", image);
     ASSERT_TRUE(loaded.ok) << loaded.error;
-    const ModuleInfo* module = TypeRegistry::FindModule("Test.Good");
+    const ModuleInfo *module = TypeRegistry::FindModule("Test.Good");
     ASSERT_TRUE(module);
     EXPECT_EQ(module->references, std::vector<std::string>{"Zemra"});
-    const TypeInfo* greeter = TypeRegistry::FindByName("Greeter");
+    const TypeInfo *greeter = TypeRegistry::FindByName("Greeter");
     ASSERT_TRUE(greeter);
     EXPECT_EQ(greeter->module, "Test.Good");
 
@@ -107,23 +109,23 @@ TEST(HotCodeRuntimeTest, LoadsAnImageThatRegistersItsTypesInTheSharedRegistry) {
 TEST(HotCodeRuntimeTest, RefusesImagesBeforeAnyOfTheirCodeRuns) {
     std::string good = Image("TestGood");
     struct Case {
-        const char* name;
+        const char *name;
         std::string bytes;
         bool frameworkMetadata;
-        const char* error;
+        const char *error;
     } cases[] = {
         {"NotElf.so", "MZ this is not an ELF file", true, "code image NotElf.so: not an ELF file"},
         {"Cut.so", good.substr(0, 200), true, "the ELF section table is damaged"},
         {"NoMetadata.so", good, false, "it requires module Zemra, whose metadata was not loaded"},
-        {"OtherMode.so", PatchManifest(good, [](ZemraImageManifest& m) { m.sanitized = !m.sanitized; }), true,
+        {"OtherMode.so", PatchManifest(good, [](ZemraImageManifest &m) { m.sanitized = !m.sanitized; }), true,
          HotCodeRuntime::ProcessSanitized() ? "built without sanitizers and this process uses them"
                                             : "built with sanitizers and this process does not use them"},
-        {"OtherAbi.so", PatchManifest(good, [](ZemraImageManifest& m) { m.requirements[0].abiVersion = 9; }), true,
+        {"OtherAbi.so", PatchManifest(good, [](ZemraImageManifest &m) { m.requirements[0].abiVersion = 9; }), true,
          "it was built against Zemra ABI 9, and this framework has ABI 1"},
-        {"NotAot.so", PatchManifest(good, [](ZemraImageManifest& m) { std::strcpy(m.requirements[0].name, "Game"); }),
+        {"NotAot.so", PatchManifest(good, [](ZemraImageManifest &m) { std::strcpy(m.requirements[0].name, "Game"); }),
          true, "it requires module Game, which is not an ahead-of-time module"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ResetForTests();
         if (c.frameworkMetadata) LoadFrameworkMetadata();
@@ -152,8 +154,10 @@ TEST(HotCodeRuntimeTest, ImagesWithoutEntryOrWithAThrowingEntryFailCleanly) {
 
 class ScriptedRuntime : public IHotCodeRuntime {
 public:
-    MetadataLoadResult LoadMetadata(std::string_view, MetadataMode) override { return MetadataLoadResult::BadDebugSymbols; }
-    CodeLoadResult LoadAssembly(const std::string&, std::string_view) override { return {}; }
+    MetadataLoadResult LoadMetadata(std::string_view, MetadataMode) override {
+        return MetadataLoadResult::BadDebugSymbols;
+    }
+    CodeLoadResult LoadAssembly(const std::string &, std::string_view) override { return {}; }
 };
 
 TEST(HotCodeRuntimeTest, CurrentRuntimeCanBeReplacedUntilReset) {
@@ -169,7 +173,7 @@ TEST(HotCodeRuntimeTest, LoadsTheImagesOfABuiltCodeFile) {
     MergeFileReadResult file = MergeFileData::ReadFile(kPackage / "core.bytes");
     ASSERT_TRUE(file.Ok()) << file.error;
     ASSERT_EQ(file.file->data.size(), 1u);
-    for (const auto& [name, image] : file.file->data) {
+    for (const auto &[name, image] : file.file->data) {
         EXPECT_EQ(name, "TestGood.so");
         CodeLoadResult loaded = HotCodeRuntime::Current().LoadAssembly(name, image);
         EXPECT_TRUE(loaded.ok) << loaded.error;

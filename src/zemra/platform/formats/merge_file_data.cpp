@@ -17,8 +17,8 @@ namespace {
 
 #define ZEMRA_MSCORLIB "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089"
 constexpr std::string_view kDictionaryPrefix = "System.Collections.Generic.Dictionary`2[[System.String,";
-constexpr std::string_view kDictionaryType = "System.Collections.Generic.Dictionary`2[[System.String, " ZEMRA_MSCORLIB
-                                             "],[System.Byte[], " ZEMRA_MSCORLIB "]]";
+constexpr std::string_view kDictionaryType =
+    "System.Collections.Generic.Dictionary`2[[System.String, " ZEMRA_MSCORLIB "],[System.Byte[], " ZEMRA_MSCORLIB "]]";
 constexpr std::string_view kComparerType =
     "System.Collections.Generic.GenericEqualityComparer`1[[System.String, " ZEMRA_MSCORLIB "]]";
 constexpr std::string_view kPairType = "System.Collections.Generic.KeyValuePair`2[[System.String, " ZEMRA_MSCORLIB
@@ -29,12 +29,12 @@ constexpr std::string_view kPairArrayType = "System.Collections.Generic.KeyValue
 
 // The prime table .NET's HashHelpers grows dictionaries by.
 constexpr int32_t kPrimes[] = {
-    3,       7,       11,      17,      23,      29,      37,      47,      59,      71,      89,      107,
-    131,     163,     197,     239,     293,     353,     431,     521,     631,     761,     919,     1103,
-    1327,    1597,    1931,    2333,    2801,    3371,    4049,    4861,    5839,    7013,    8419,    10103,
-    12143,   14591,   17519,   21023,   25229,   30293,   36353,   43627,   52361,   62851,   75431,   90523,
-    108631,  130363,  156437,  187751,  225307,  270371,  324449,  389357,  467237,  560689,  672827,  807403,
-    968897,  1162687, 1395263, 1674319, 2009191, 2411033, 2893249, 3471899, 4166287, 4999559, 5999471, 7199369};
+    3,      7,       11,      17,      23,      29,      37,      47,      59,      71,      89,      107,
+    131,    163,     197,     239,     293,     353,     431,     521,     631,     761,     919,     1103,
+    1327,   1597,    1931,    2333,    2801,    3371,    4049,    4861,    5839,    7013,    8419,    10103,
+    12143,  14591,   17519,   21023,   25229,   30293,   36353,   43627,   52361,   62851,   75431,   90523,
+    108631, 130363,  156437,  187751,  225307,  270371,  324449,  389357,  467237,  560689,  672827,  807403,
+    968897, 1162687, 1395263, 1674319, 2009191, 2411033, 2893249, 3471899, 4166287, 4999559, 5999471, 7199369};
 
 bool IsPrime(int64_t value) {
     if (value < 2) return false;
@@ -52,24 +52,27 @@ int32_t GetPrime(int64_t min) {
 }
 
 struct Walk {
-    const NrbfGraph& graph;
+    const NrbfGraph &graph;
     // Records on the path being interpreted: a reference back to one of them is a cycle.
-    std::unordered_set<const NrbfRecord*> open;
+    std::unordered_set<const NrbfRecord *> open;
 
-    NrbfError Error(const NrbfRecord& at, std::string message) const { return NrbfError{at.offset, std::move(message)}; }
+    NrbfError Error(const NrbfRecord &at, std::string message) const {
+        return NrbfError{at.offset, std::move(message)};
+    }
 
     // Resolves a value to a record, refusing a cycle back into what is being read.
-    const NrbfRecord* Enter(const NrbfValue& value, const NrbfRecord& from, std::optional<NrbfError>& error) {
-        const NrbfRecord* record = graph.Resolve(value);
+    const NrbfRecord *Enter(const NrbfValue &value, const NrbfRecord &from, std::optional<NrbfError> &error) {
+        const NrbfRecord *record = graph.Resolve(value);
         if (record && open.count(record)) {
-            error = Error(from, fmt::format("object {} refers back to object {} that contains it", from.id, record->id));
+            error =
+                Error(from, fmt::format("object {} refers back to object {} that contains it", from.id, record->id));
             return nullptr;
         }
         return record;
     }
 
-    std::optional<int32_t> Int32Member(const NrbfRecord& record, std::string_view name) const {
-        const NrbfValue* value = graph.Member(record, name);
+    std::optional<int32_t> Int32Member(const NrbfRecord &record, std::string_view name) const {
+        const NrbfValue *value = graph.Member(record, name);
         if (!value || value->kind != NrbfValue::Kind::Primitive || value->primitive != NrbfPrimitiveType::Int32)
             return std::nullopt;
         return static_cast<int32_t>(static_cast<uint32_t>(value->bits));
@@ -85,18 +88,18 @@ int32_t DictionaryHashSize(int32_t count) {
     return static_cast<int32_t>(size);
 }
 
-std::optional<NrbfError> ReadBytesDictionary(const NrbfGraph& graph, const NrbfRecord& dictionary,
-                                             OrderedMap<std::string, std::string_view>& out) {
+std::optional<NrbfError> ReadBytesDictionary(const NrbfGraph &graph, const NrbfRecord &dictionary,
+                                             OrderedMap<std::string, std::string_view> &out) {
     Walk walk{graph, {&dictionary}};
     if (dictionary.kind != NrbfRecord::Kind::Class || !dictionary.layout->name.starts_with(kDictionaryPrefix))
         return walk.Error(dictionary, "the object is not a Dictionary<string, byte[]>");
     auto hashSize = walk.Int32Member(dictionary, "HashSize");
     if (!hashSize) return walk.Error(dictionary, "the dictionary has no Int32 member HashSize");
     if (*hashSize == 0) return std::nullopt; // never grown: no pairs, whatever else is there
-    const NrbfValue* pairsValue = graph.Member(dictionary, "KeyValuePairs");
+    const NrbfValue *pairsValue = graph.Member(dictionary, "KeyValuePairs");
     if (!pairsValue) return walk.Error(dictionary, "the dictionary has no member KeyValuePairs");
     std::optional<NrbfError> error;
-    const NrbfRecord* pairs = walk.Enter(*pairsValue, dictionary, error);
+    const NrbfRecord *pairs = walk.Enter(*pairsValue, dictionary, error);
     if (error) return error;
     if (!pairs) return walk.Error(dictionary, "the dictionary's KeyValuePairs is null");
     if (pairs->kind != NrbfRecord::Kind::Array || pairs->lengths.size() != 1)
@@ -104,20 +107,20 @@ std::optional<NrbfError> ReadBytesDictionary(const NrbfGraph& graph, const NrbfR
     walk.open.insert(pairs);
     OrderedMap<std::string, std::string_view> entries;
     for (size_t i = 0; i < pairs->values.size(); ++i) {
-        const NrbfRecord* pair = walk.Enter(pairs->values[i], *pairs, error);
+        const NrbfRecord *pair = walk.Enter(pairs->values[i], *pairs, error);
         if (error) return error;
         if (!pair || pair->kind != NrbfRecord::Kind::Class)
             return walk.Error(*pairs, fmt::format("item {} of the pair array is not a key/value pair", i));
-        const NrbfValue* keyValue = graph.Member(*pair, "key");
-        const NrbfValue* imageValue = graph.Member(*pair, "value");
-        if (!keyValue || !imageValue)
-            return walk.Error(*pair, fmt::format("pair {} lacks its key or value member", i));
-        const NrbfRecord* key = walk.Enter(*keyValue, *pair, error);
+        const NrbfValue *keyValue = graph.Member(*pair, "key");
+        const NrbfValue *imageValue = graph.Member(*pair, "value");
+        if (!keyValue || !imageValue) return walk.Error(*pair, fmt::format("pair {} lacks its key or value member", i));
+        const NrbfRecord *key = walk.Enter(*keyValue, *pair, error);
         if (error) return error;
         if (!key) return walk.Error(*pair, fmt::format("pair {} has a null key", i));
-        if (key->kind != NrbfRecord::Kind::String) return walk.Error(*pair, fmt::format("pair {} has a key that is not a string", i));
+        if (key->kind != NrbfRecord::Kind::String)
+            return walk.Error(*pair, fmt::format("pair {} has a key that is not a string", i));
         std::string name(key->text);
-        const NrbfRecord* image = walk.Enter(*imageValue, *pair, error);
+        const NrbfRecord *image = walk.Enter(*imageValue, *pair, error);
         if (error) return error;
         // .NET would accept a null image, but no loader can use one: refuse it here with its name.
         if (!image) return walk.Error(*pair, fmt::format("entry \"{}\" has a null image", name));
@@ -139,12 +142,12 @@ MergeFileReadResult MergeFileData::Read(std::string_view bytes) {
         result.error = read.error.Text();
         return result;
     }
-    const NrbfGraph& graph = *read.graph;
-    const NrbfRecord& root = *graph.Root();
+    const NrbfGraph &graph = *read.graph;
+    const NrbfRecord &root = *graph.Root();
     bool isMergeFileData = root.kind == NrbfRecord::Kind::Class &&
                            (root.layout->name == "MergeFileData" || root.layout->name.ends_with(".MergeFileData"));
-    const NrbfValue* dataValue = isMergeFileData ? graph.Member(root, "data") : nullptr;
-    const NrbfRecord* dictionary = dataValue ? graph.Resolve(*dataValue) : nullptr;
+    const NrbfValue *dataValue = isMergeFileData ? graph.Member(root, "data") : nullptr;
+    const NrbfRecord *dictionary = dataValue ? graph.Resolve(*dataValue) : nullptr;
     if (!dictionary || dictionary == &root) {
         result.status = MergeFileStatus::NotMergeFileData;
         result.error = isMergeFileData ? NrbfError{root.offset, "MergeFileData has no dictionary in member data"}.Text()
@@ -161,9 +164,9 @@ MergeFileReadResult MergeFileData::Read(std::string_view bytes) {
     return result;
 }
 
-MergeFileReadResult MergeFileData::ReadFile(const std::filesystem::path& path) {
+MergeFileReadResult MergeFileData::ReadFile(const std::filesystem::path &path) {
     MergeFileReadResult result;
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const std::string &why) {
         result.status = MergeFileStatus::Unreadable;
         result.error = fmt::format("cannot read {}: {}", path.string(), why);
         return result;
@@ -198,10 +201,10 @@ MergeFileReadResult MergeFileData::ReadFile(const std::filesystem::path& path) {
     return result;
 }
 
-std::string MergeFileData::Write(const MergeFileWriteSettings& settings) const {
+std::string MergeFileData::Write(const MergeFileWriteSettings &settings) const {
     if (data.size() > 0x0AAAAAA0) throw ZemraException("MergeFileData: too many entries");
     size_t total = 2048;
-    for (const auto& [name, image] : data) total += name.size() + image.size() + 32;
+    for (const auto &[name, image] : data) total += name.size() + image.size() + 32;
     NrbfWriter out;
     out.Reserve(total);
     auto count = static_cast<int32_t>(data.size());
@@ -228,7 +231,7 @@ std::string MergeFileData::Write(const MergeFileWriteSettings& settings) const {
     if (count > 0) {
         out.ClassArray(5, count, kPairType);
         int32_t id = 6;
-        for (const auto& [name, image] : data) {
+        for (const auto &[name, image] : data) {
             if (image.size() > 0x7FFFFFFF) throw ZemraException("MergeFileData: image " + name + " is too large");
             if (id == 6)
                 out.ClassWithMembersAndTypes(-6, kPairType,
@@ -241,7 +244,7 @@ std::string MergeFileData::Write(const MergeFileWriteSettings& settings) const {
             id += 3;
         }
         id = 8;
-        for (const auto& entry : data) {
+        for (const auto &entry : data) {
             out.PrimitiveArray(id, NrbfPrimitiveType::Byte, static_cast<int32_t>(entry.second.size()), entry.second);
             id += 3;
         }

@@ -42,8 +42,8 @@ public:
     // Reads bytes that the caller keeps alive as long as `data` is used.
     static MergeFileReadResult Read(std::string_view bytes);
     // Reads a whole file; the result owns its bytes.
-    static MergeFileReadResult ReadFile(const std::filesystem::path& path);
-    std::string Write(const MergeFileWriteSettings& settings = {}) const;
+    static MergeFileReadResult ReadFile(const std::filesystem::path &path);
+    std::string Write(const MergeFileWriteSettings &settings = {}) const;
 
 private:
     std::shared_ptr<const char[]> _storage;
@@ -58,8 +58,8 @@ struct MergeFileReadResult {
 
 // Reads a `Dictionary<string, byte[]>` record of a graph into `out`, in stored order. Returns the
 // error, or nothing on success.
-std::optional<NrbfError> ReadBytesDictionary(const NrbfGraph& graph, const NrbfRecord& dictionary,
-                                             OrderedMap<std::string, std::string_view>& out);
+std::optional<NrbfError> ReadBytesDictionary(const NrbfGraph &graph, const NrbfRecord &dictionary,
+                                             OrderedMap<std::string, std::string_view> &out);
 
 // The bucket count .NET's Dictionary has after `count` insertions into an empty one.
 int32_t DictionaryHashSize(int32_t count);

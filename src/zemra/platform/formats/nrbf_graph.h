@@ -79,9 +79,9 @@ enum class NrbfArrayType : uint8_t {
     RectangularOffset = 5,
 };
 
-const char* ToString(NrbfRecordType type);
-const char* ToString(NrbfBinaryType type);
-const char* ToString(NrbfPrimitiveType type);
+const char *ToString(NrbfRecordType type);
+const char *ToString(NrbfBinaryType type);
+const char *ToString(NrbfPrimitiveType type);
 // Byte size of a fixed-size primitive, 0 for Char and Decimal (variable) and the invalid ones.
 size_t FixedSize(NrbfPrimitiveType type);
 
@@ -117,11 +117,11 @@ struct NrbfRecord {
     Kind kind = Kind::Class;
     NrbfRecordType type = NrbfRecordType::ClassWithMembersAndTypes;
     int32_t id = 0;
-    size_t offset = 0;            // of the record's first byte in the source
-    int32_t parent = -1;          // index of the record that holds it in place, -1 at top level
-    const NrbfClassLayout* layout = nullptr; // Class
-    std::vector<NrbfValue> values; // Class: member values in layout order; Array: items
-    std::string_view text;         // String
+    size_t offset = 0;                       // of the record's first byte in the source
+    int32_t parent = -1;                     // index of the record that holds it in place, -1 at top level
+    const NrbfClassLayout *layout = nullptr; // Class
+    std::vector<NrbfValue> values;           // Class: member values in layout order; Array: items
+    std::string_view text;                   // String
     // Arrays.
     NrbfArrayType arrayType = NrbfArrayType::Single;
     std::vector<int32_t> lengths;
@@ -130,31 +130,31 @@ struct NrbfRecord {
     NrbfPrimitiveType itemPrimitive = NrbfPrimitiveType::None;
     std::string_view itemClassName;
     int32_t itemLibrary = 0;
-    uint32_t count = 0;    // number of items
-    std::string_view raw;  // PrimitiveArray: the items' bytes, unchanged
+    uint32_t count = 0;   // number of items
+    std::string_view raw; // PrimitiveArray: the items' bytes, unchanged
 };
 
 class NrbfGraph {
 public:
     NrbfGraph() = default;
-    NrbfGraph(const NrbfGraph&) = delete;
-    NrbfGraph& operator=(const NrbfGraph&) = delete;
-    NrbfGraph(NrbfGraph&&) = default;
-    NrbfGraph& operator=(NrbfGraph&&) = default;
+    NrbfGraph(const NrbfGraph &) = delete;
+    NrbfGraph &operator=(const NrbfGraph &) = delete;
+    NrbfGraph(NrbfGraph &&) = default;
+    NrbfGraph &operator=(NrbfGraph &&) = default;
 
     int32_t RootId() const { return _rootId; }
-    const NrbfRecord* Root() const { return Find(_rootId); }
+    const NrbfRecord *Root() const { return Find(_rootId); }
     // Every record, nested ones included, in the order they start in the stream.
-    const std::vector<NrbfRecord>& Records() const { return _records; }
-    const std::map<int32_t, std::string_view>& Libraries() const { return _libraries; }
+    const std::vector<NrbfRecord> &Records() const { return _records; }
+    const std::map<int32_t, std::string_view> &Libraries() const { return _libraries; }
     // The record with this (positive) id, or null.
-    const NrbfRecord* Find(int32_t id) const;
+    const NrbfRecord *Find(int32_t id) const;
     // The record a value stands for (in place or by reference); null for nulls and primitives.
-    const NrbfRecord* Resolve(const NrbfValue& value) const;
+    const NrbfRecord *Resolve(const NrbfValue &value) const;
     // A class record's member by name (members may come in any order), or null when absent.
-    const NrbfValue* Member(const NrbfRecord& record, std::string_view name) const;
+    const NrbfValue *Member(const NrbfRecord &record, std::string_view name) const;
     // The text of a Char or Decimal primitive.
-    std::string_view PrimitiveText(const NrbfValue& value) const;
+    std::string_view PrimitiveText(const NrbfValue &value) const;
     std::string_view LibraryName(int32_t id) const;
     std::string_view Source() const { return _source; }
 

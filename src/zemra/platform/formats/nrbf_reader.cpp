@@ -22,9 +22,9 @@ constexpr uint8_t kLastRecordType = 22;
 
 class Parser {
 public:
-    Parser(std::string_view bytes, const NrbfLimits& limits, std::vector<NrbfRecord>& records,
-           std::unordered_map<int32_t, int32_t>& byId, std::map<int32_t, std::string_view>& libraries,
-           std::deque<NrbfClassLayout>& layouts)
+    Parser(std::string_view bytes, const NrbfLimits &limits, std::vector<NrbfRecord> &records,
+           std::unordered_map<int32_t, int32_t> &byId, std::map<int32_t, std::string_view> &libraries,
+           std::deque<NrbfClassLayout> &layouts)
         : _bytes(bytes), _limits(limits), _records(records), _byId(byId), _libraries(libraries), _layouts(layouts) {
         // Item slots are bounded by the file size: a stream cannot make us hold more items than it has bytes,
         // however long the null runs it declares.
@@ -49,29 +49,35 @@ public:
             uint8_t tag = U8();
             CountRecord(start);
             switch (static_cast<NrbfRecordType>(tag)) {
-            case NrbfRecordType::BinaryLibrary: ReadLibrary(start); continue;
-            case NrbfRecordType::MessageEnd: return;
-            default: break;
+            case NrbfRecordType::BinaryLibrary:
+                ReadLibrary(start);
+                continue;
+            case NrbfRecordType::MessageEnd:
+                return;
+            default:
+                break;
             }
-            if (!IsObjectRecord(tag))
-                Fail(start, fmt::format("{} where an object record was expected", Describe(tag)));
+            if (!IsObjectRecord(tag)) Fail(start, fmt::format("{} where an object record was expected", Describe(tag)));
             ReadObjectRecord(tag, start, -1, 0);
         }
     }
 
     void ResolveReferences() {
-        for (const auto& record : _records) {
-            for (const auto& value : record.values) {
+        for (const auto &record : _records) {
+            for (const auto &value : record.values) {
                 if (value.kind == NrbfValue::Kind::Reference && !_byId.count(value.index))
-                    Fail(record.offset, fmt::format("the {} record with id {} refers to object {}, which does not exist",
-                                                    ToString(record.type), record.id, value.index));
+                    Fail(record.offset,
+                         fmt::format("the {} record with id {} refers to object {}, which does not exist",
+                                     ToString(record.type), record.id, value.index));
             }
         }
     }
 
     size_t Position() const { return _pos; }
 
-    [[noreturn]] void Fail(size_t offset, std::string message) { throw ReadFailure{NrbfError{offset, std::move(message)}}; }
+    [[noreturn]] void Fail(size_t offset, std::string message) {
+        throw ReadFailure{NrbfError{offset, std::move(message)}};
+    }
 
 private:
     static bool IsObjectRecord(uint8_t tag) {
@@ -85,8 +91,10 @@ private:
         case NrbfRecordType::BinaryArray:
         case NrbfRecordType::ArraySinglePrimitive:
         case NrbfRecordType::ArraySingleObject:
-        case NrbfRecordType::ArraySingleString: return true;
-        default: return false;
+        case NrbfRecordType::ArraySingleString:
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -97,7 +105,7 @@ private:
 
     // --- bounded reads -------------------------------------------------------------------------------------------
 
-    void Need(size_t count, const char* what) {
+    void Need(size_t count, const char *what) {
         if (count > _bytes.size() - _pos)
             Fail(_pos, fmt::format("the stream ends inside {} ({} bytes needed, {} left)", what, count,
                                    _bytes.size() - _pos));
@@ -138,7 +146,7 @@ private:
         _pos += length;
         return text;
     }
-    int32_t Count(const char* what) {
+    int32_t Count(const char *what) {
         size_t start = _pos;
         int32_t count = I32();
         if (count < 0) Fail(start, fmt::format("negative {} {}", what, count));
@@ -146,8 +154,7 @@ private:
     }
 
     void CountRecord(size_t start) {
-        if (++_recordCount > _limits.maxRecords)
-            Fail(start, fmt::format("more than {} records", _limits.maxRecords));
+        if (++_recordCount > _limits.maxRecords) Fail(start, fmt::format("more than {} records", _limits.maxRecords));
     }
     void TakeSlots(uint64_t count, size_t start) {
         if (count > _slotBudget)
@@ -165,7 +172,8 @@ private:
     }
 
     int32_t NewRecord(NrbfRecord::Kind kind, uint8_t tag, int32_t id, size_t start, int32_t parent) {
-        if (_records.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail(start, "too many records");
+        if (_records.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+            Fail(start, "too many records");
         NrbfRecord record;
         record.kind = kind;
         record.type = static_cast<NrbfRecordType>(tag);
@@ -192,9 +200,11 @@ private:
             return ReadClassValues(NewRecord(NrbfRecord::Kind::Class, tag, id, start, parent), found->second, depth);
         }
         case NrbfRecordType::SystemClassWithMembers:
-        case NrbfRecordType::ClassWithMembers: Fail(start, "class record without member types");
+        case NrbfRecordType::ClassWithMembers:
+            Fail(start, "class record without member types");
         case NrbfRecordType::SystemClassWithMembersAndTypes:
-        case NrbfRecordType::ClassWithMembersAndTypes: return ReadClassWithTypes(tag, start, parent, depth);
+        case NrbfRecordType::ClassWithMembersAndTypes:
+            return ReadClassWithTypes(tag, start, parent, depth);
         case NrbfRecordType::BinaryObjectString: {
             int32_t id = I32();
             std::string_view text = String();
@@ -216,15 +226,17 @@ private:
             int32_t id = I32();
             int32_t length = Count("array length");
             int32_t index = NewRecord(NrbfRecord::Kind::Array, tag, id, start, parent);
-            auto& record = _records[static_cast<size_t>(index)];
+            auto &record = _records[static_cast<size_t>(index)];
             record.lengths = {length};
             record.itemType = tag == static_cast<uint8_t>(NrbfRecordType::ArraySingleString) ? NrbfBinaryType::String
-                                                                                            : NrbfBinaryType::Object;
+                                                                                             : NrbfBinaryType::Object;
             ReadItems(index, static_cast<uint32_t>(length), start, depth);
             return index;
         }
-        case NrbfRecordType::BinaryArray: return ReadBinaryArray(start, parent, depth);
-        default: Fail(start, Describe(tag) + " where an object record was expected");
+        case NrbfRecordType::BinaryArray:
+            return ReadBinaryArray(start, parent, depth);
+        default:
+            Fail(start, Describe(tag) + " where an object record was expected");
         }
     }
 
@@ -232,25 +244,29 @@ private:
         auto type = static_cast<NrbfPrimitiveType>(value);
         bool valid = value >= 1 && value <= 18 && value != 4;
         if (valid && (type == NrbfPrimitiveType::Null || type == NrbfPrimitiveType::String)) valid = false;
-        if (!valid)
-            Fail(at, fmt::format("invalid primitive type {}{}", value, forArray ? " for an array" : ""));
+        if (!valid) Fail(at, fmt::format("invalid primitive type {}{}", value, forArray ? " for an array" : ""));
         return type;
     }
 
-    void ReadTypeInfo(NrbfBinaryType type, NrbfPrimitiveType& primitive, std::string_view& className,
-                      int32_t& library) {
+    void ReadTypeInfo(NrbfBinaryType type, NrbfPrimitiveType &primitive, std::string_view &className,
+                      int32_t &library) {
         size_t at = _pos;
         switch (type) {
         case NrbfBinaryType::Primitive:
-        case NrbfBinaryType::PrimitiveArray: primitive = PrimitiveType(U8(), at, false); break;
-        case NrbfBinaryType::SystemClass: className = String(); break;
+        case NrbfBinaryType::PrimitiveArray:
+            primitive = PrimitiveType(U8(), at, false);
+            break;
+        case NrbfBinaryType::SystemClass:
+            className = String();
+            break;
         case NrbfBinaryType::Class:
             className = String();
             at = _pos;
             library = I32();
             CheckLibrary(library, at);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -286,13 +302,13 @@ private:
             CheckLibrary(layout.libraryId, at);
         }
         _layouts.push_back(std::move(layout));
-        const NrbfClassLayout* stored = &_layouts.back();
+        const NrbfClassLayout *stored = &_layouts.back();
         // Negative ids (value types written in place) may repeat; the latest layout wins.
         _layoutById[stored->id] = stored;
         return ReadClassValues(NewRecord(NrbfRecord::Kind::Class, tag, stored->id, start, parent), stored, depth);
     }
 
-    int32_t ReadClassValues(int32_t index, const NrbfClassLayout* layout, int depth) {
+    int32_t ReadClassValues(int32_t index, const NrbfClassLayout *layout, int depth) {
         size_t start = _records[static_cast<size_t>(index)].offset;
         size_t count = layout->memberTypes.size();
         TakeSlots(count, start);
@@ -325,7 +341,8 @@ private:
             value.bits = (static_cast<uint64_t>(length) << 32) | at;
         } else if (type == NrbfPrimitiveType::Decimal) {
             std::string_view text = String();
-            value.bits = (static_cast<uint64_t>(text.size()) << 32) | static_cast<uint64_t>(text.data() - _bytes.data());
+            value.bits =
+                (static_cast<uint64_t>(text.size()) << 32) | static_cast<uint64_t>(text.data() - _bytes.data());
         } else {
             value.bits = Raw(FixedSize(type));
         }
@@ -333,14 +350,16 @@ private:
     }
 
     // Reads one value record (after any BinaryLibrary records in front of it). A null run sets `nulls`.
-    NrbfValue ReadValue(int32_t parent, int depth, int& nulls) {
+    NrbfValue ReadValue(int32_t parent, int depth, int &nulls) {
         for (;;) {
             size_t start = _pos;
             uint8_t tag = U8();
             CountRecord(start);
             NrbfValue value;
             switch (static_cast<NrbfRecordType>(tag)) {
-            case NrbfRecordType::BinaryLibrary: ReadLibrary(start); continue;
+            case NrbfRecordType::BinaryLibrary:
+                ReadLibrary(start);
+                continue;
             case NrbfRecordType::MemberReference: {
                 int32_t id = I32();
                 if (id <= 0) Fail(start, fmt::format("reference to object id {}, which is not positive", id));
@@ -348,7 +367,8 @@ private:
                 value.index = id;
                 return value;
             }
-            case NrbfRecordType::ObjectNull: return value;
+            case NrbfRecordType::ObjectNull:
+                return value;
             case NrbfRecordType::ObjectNullMultiple256:
                 nulls = U8();
                 if (nulls == 0) Fail(start, "a run of zero nulls");
@@ -363,7 +383,8 @@ private:
                 size_t at = _pos;
                 return ReadUntypedPrimitive(PrimitiveType(U8(), at, false));
             }
-            default: break;
+            default:
+                break;
             }
             if (!IsObjectRecord(tag)) Fail(start, Describe(tag) + " where a value was expected");
             value.kind = NrbfValue::Kind::Record;
@@ -388,7 +409,7 @@ private:
                 Fail(at, fmt::format("a run of {} nulls runs past the end of an array of {}", nulls, length));
             items.resize(items.size() + static_cast<size_t>(nulls));
         }
-        auto& record = _records[static_cast<size_t>(index)];
+        auto &record = _records[static_cast<size_t>(index)];
         record.count = length;
         record.values = std::move(items);
     }
@@ -403,11 +424,11 @@ private:
         } else {
             // Char and Decimal items each take at least one byte.
             if (length > _bytes.size() - _pos)
-                Fail(start, fmt::format("an array of {} {} values runs past the end of the stream", length,
-                                        ToString(type)));
+                Fail(start,
+                     fmt::format("an array of {} {} values runs past the end of the stream", length, ToString(type)));
             for (uint32_t i = 0; i < length; ++i) ReadUntypedPrimitive(type);
         }
-        auto& record = _records[static_cast<size_t>(index)];
+        auto &record = _records[static_cast<size_t>(index)];
         record.itemType = NrbfBinaryType::Primitive;
         record.itemPrimitive = type;
         record.count = length;
@@ -430,7 +451,8 @@ private:
         for (int32_t i = 0; i < rank; ++i) {
             lengths.push_back(Count("array length"));
             total *= static_cast<uint64_t>(lengths.back());
-            if (total > _bytes.size()) Fail(start, fmt::format("an array of {} or more items cannot fit in the stream", total));
+            if (total > _bytes.size())
+                Fail(start, fmt::format("an array of {} or more items cannot fit in the stream", total));
         }
         if (kind >= 3)
             for (int32_t i = 0; i < rank; ++i) lowerBounds.push_back(I32());
@@ -444,7 +466,7 @@ private:
         int32_t index = NewRecord(primitiveItems ? NrbfRecord::Kind::PrimitiveArray : NrbfRecord::Kind::Array,
                                   static_cast<uint8_t>(NrbfRecordType::BinaryArray), id, start, parent);
         {
-            auto& record = _records[static_cast<size_t>(index)];
+            auto &record = _records[static_cast<size_t>(index)];
             record.arrayType = arrayType;
             record.lowerBounds = lowerBounds;
             record.itemClassName = className;
@@ -462,12 +484,12 @@ private:
     }
 
     std::string_view _bytes;
-    const NrbfLimits& _limits;
-    std::vector<NrbfRecord>& _records;
-    std::unordered_map<int32_t, int32_t>& _byId;
-    std::map<int32_t, std::string_view>& _libraries;
-    std::deque<NrbfClassLayout>& _layouts;
-    std::unordered_map<int32_t, const NrbfClassLayout*> _layoutById;
+    const NrbfLimits &_limits;
+    std::vector<NrbfRecord> &_records;
+    std::unordered_map<int32_t, int32_t> &_byId;
+    std::map<int32_t, std::string_view> &_libraries;
+    std::deque<NrbfClassLayout> &_layouts;
+    std::unordered_map<int32_t, const NrbfClassLayout *> _layoutById;
     size_t _pos = 0;
     size_t _recordCount = 0;
     uint64_t _slotBudget = 0;
@@ -475,7 +497,7 @@ private:
 
 } // namespace
 
-NrbfReadResult NrbfReader::Read(std::string_view bytes, const NrbfLimits& limits) {
+NrbfReadResult NrbfReader::Read(std::string_view bytes, const NrbfLimits &limits) {
     NrbfReadResult result;
     if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
         result.error = {0, "the stream is larger than 4 GiB"};
@@ -489,7 +511,7 @@ NrbfReadResult NrbfReader::Read(std::string_view bytes, const NrbfLimits& limits
         parser.ReadTopLevel();
         parser.ResolveReferences();
         if (!graph.Root()) parser.Fail(1, fmt::format("the root object {} does not exist", graph._rootId));
-    } catch (const ReadFailure& failure) {
+    } catch (const ReadFailure &failure) {
         result.error = failure.error;
         return result;
     }

@@ -35,7 +35,7 @@ struct NrbfReadResult {
 
 class NrbfReader {
 public:
-    static NrbfReadResult Read(std::string_view bytes, const NrbfLimits& limits = {});
+    static NrbfReadResult Read(std::string_view bytes, const NrbfLimits &limits = {});
 };
 
 } // namespace zemra

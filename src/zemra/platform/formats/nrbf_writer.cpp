@@ -34,24 +34,29 @@ void NrbfWriter::Library(int32_t id, std::string_view name) {
     String(name);
 }
 
-void NrbfWriter::ClassWithMembersAndTypes(int32_t id, std::string_view name,
-                                          const std::vector<NrbfMemberSpec>& members, int32_t libraryId) {
+void NrbfWriter::ClassWithMembersAndTypes(int32_t id, std::string_view name, const std::vector<NrbfMemberSpec> &members,
+                                          int32_t libraryId) {
     Record(libraryId ? NrbfRecordType::ClassWithMembersAndTypes : NrbfRecordType::SystemClassWithMembersAndTypes);
     Int32(id);
     String(name);
     Int32(static_cast<int32_t>(members.size()));
-    for (const auto& member : members) String(member.name);
-    for (const auto& member : members) Byte(static_cast<uint8_t>(member.type));
-    for (const auto& member : members) {
+    for (const auto &member : members) String(member.name);
+    for (const auto &member : members) Byte(static_cast<uint8_t>(member.type));
+    for (const auto &member : members) {
         switch (member.type) {
         case NrbfBinaryType::Primitive:
-        case NrbfBinaryType::PrimitiveArray: Byte(static_cast<uint8_t>(member.primitive)); break;
-        case NrbfBinaryType::SystemClass: String(member.className); break;
+        case NrbfBinaryType::PrimitiveArray:
+            Byte(static_cast<uint8_t>(member.primitive));
+            break;
+        case NrbfBinaryType::SystemClass:
+            String(member.className);
+            break;
         case NrbfBinaryType::Class:
             String(member.className);
             Int32(member.libraryId);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (libraryId) Int32(libraryId);

@@ -16,8 +16,8 @@ struct NrbfMemberSpec {
     std::string_view name;
     NrbfBinaryType type = NrbfBinaryType::Object;
     NrbfPrimitiveType primitive = NrbfPrimitiveType::None; // Primitive, PrimitiveArray
-    std::string_view className;                             // SystemClass, Class
-    int32_t libraryId = 0;                                  // Class
+    std::string_view className;                            // SystemClass, Class
+    int32_t libraryId = 0;                                 // Class
 };
 
 class NrbfWriter {
@@ -25,7 +25,7 @@ public:
     void Header(int32_t rootId, int32_t major = 1, int32_t minor = 0);
     void Library(int32_t id, std::string_view name);
     // A class record with member types; libraryId 0 writes the system form (no library id).
-    void ClassWithMembersAndTypes(int32_t id, std::string_view name, const std::vector<NrbfMemberSpec>& members,
+    void ClassWithMembersAndTypes(int32_t id, std::string_view name, const std::vector<NrbfMemberSpec> &members,
                                   int32_t libraryId = 0);
     void ClassWithId(int32_t id, int32_t metadataId);
     void ObjectString(int32_t id, std::string_view text);
@@ -45,7 +45,7 @@ public:
     void Bytes(std::string_view raw) { _out.append(raw); }
 
     void Reserve(size_t bytes) { _out.reserve(bytes); }
-    const std::string& Output() const { return _out; }
+    const std::string &Output() const { return _out; }
     std::string Take() { return std::move(_out); }
 
 private:

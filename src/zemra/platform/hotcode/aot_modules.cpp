@@ -9,7 +9,7 @@ namespace {
 
 // The framework's ahead-of-time modules exist from the moment libzemra.so is loaded.
 [[maybe_unused]] const bool registered = [] {
-    for (const auto& module : kAotModules) TypeRegistry::RegisterModule(std::string(module.name));
+    for (const auto &module : kAotModules) TypeRegistry::RegisterModule(std::string(module.name));
     return true;
 }();
 
@@ -21,7 +21,7 @@ std::string AotMetadataPath(std::string_view fileName) {
     return fmt::format("hotcode/{}.bytes", stem);
 }
 
-std::string AotMetadataText(const AotModule& module) {
+std::string AotMetadataText(const AotModule &module) {
     return fmt::format("zemra-aot-metadata 1\nmodule {}\nabi {}\n", module.name, module.abiVersion);
 }
 

@@ -16,7 +16,7 @@ struct AotModule {
     std::string_view name;     // module name in the type registry, "Zemra.SignIn"
     std::string_view fileName; // file name as the build ships it, "Zemra.SignIn.so"
     int abiVersion;
-    std::string_view layer;    // what it is, for people
+    std::string_view layer; // what it is, for people
 };
 
 inline constexpr std::array<AotModule, 4> kAotModules = {{
@@ -27,8 +27,8 @@ inline constexpr std::array<AotModule, 4> kAotModules = {{
 }};
 
 // The entry with this module name or file name, or null.
-constexpr const AotModule* FindAotModule(std::string_view nameOrFile) {
-    for (const auto& module : kAotModules)
+constexpr const AotModule *FindAotModule(std::string_view nameOrFile) {
+    for (const auto &module : kAotModules)
         if (module.name == nameOrFile || module.fileName == nameOrFile) return &module;
     return nullptr;
 }
@@ -36,7 +36,7 @@ constexpr const AotModule* FindAotModule(std::string_view nameOrFile) {
 // ABI version of an ahead-of-time module, -1 when there is none of that name. Evaluated when a code
 // image is compiled, so the image's manifest records the ABI it was built against.
 constexpr int AotAbiVersion(std::string_view name) {
-    for (const auto& module : kAotModules)
+    for (const auto &module : kAotModules)
         if (module.name == name) return module.abiVersion;
     return -1;
 }
@@ -44,6 +44,6 @@ constexpr int AotAbiVersion(std::string_view name) {
 // "hotcode/" + the file name without its extension + ".bytes", relative to the streaming-assets folder.
 std::string AotMetadataPath(std::string_view fileName);
 // The contents of a module's supplementary-metadata file.
-std::string AotMetadataText(const AotModule& module);
+std::string AotMetadataText(const AotModule &module);
 
 } // namespace zemra

@@ -27,34 +27,34 @@ struct ZemraImageRequirement {
 
 // Plain bytes with no pointers, so the loader can read it straight from the ELF file.
 struct ZemraImageManifest {
-    char magic[8];           // "ZMRIMG1"
-    char module[64];         // the module the image registers
-    int32_t sanitized;       // 1 when built with the address and undefined-behaviour sanitizers
+    char magic[8];     // "ZMRIMG1"
+    char module[64];   // the module the image registers
+    int32_t sanitized; // 1 when built with the address and undefined-behaviour sanitizers
     int32_t requirementCount;
     ZemraImageRequirement requirements[16];
 };
 
 // Called by the entry point with the reason it failed.
-typedef void (*ZemraImageErrorSink)(void* context, const char* message);
+typedef void (*ZemraImageErrorSink)(void *context, const char *message);
 // Returns 0 once the module and its types are registered, non-zero after reporting the error.
-typedef int (*ZemraImageEntry)(ZemraImageErrorSink sink, void* context);
+typedef int (*ZemraImageEntry)(ZemraImageErrorSink sink, void *context);
 }
 
 namespace zemra {
 
 inline constexpr std::string_view kImageManifestSection = ".zemra_manifest";
-inline constexpr const char* kImageManifestSymbol = "zemra_image_manifest";
-inline constexpr const char* kImageEntrySymbol = "zemra_image_entry";
+inline constexpr const char *kImageManifestSymbol = "zemra_image_manifest";
+inline constexpr const char *kImageEntrySymbol = "zemra_image_entry";
 inline constexpr std::string_view kImageManifestMagic = "ZMRIMG1";
 
 namespace detail {
 
-constexpr void CopyName(char* out, size_t capacity, std::string_view name) {
+constexpr void CopyName(char *out, size_t capacity, std::string_view name) {
     for (size_t i = 0; i < capacity; ++i) out[i] = i < name.size() && i + 1 < capacity ? name[i] : '\0';
 }
 
-constexpr ZemraImageManifest MakeImageManifest(std::string_view module, std::initializer_list<std::string_view> requirements,
-                                               int sanitized) {
+constexpr ZemraImageManifest MakeImageManifest(std::string_view module,
+                                               std::initializer_list<std::string_view> requirements, int sanitized) {
     ZemraImageManifest manifest{};
     CopyName(manifest.magic, sizeof manifest.magic, kImageManifestMagic);
     CopyName(manifest.module, sizeof manifest.module, module);
@@ -70,15 +70,15 @@ constexpr ZemraImageManifest MakeImageManifest(std::string_view module, std::ini
     return manifest;
 }
 
-inline int RunImageEntry(const ZemraImageManifest& manifest, void (*registerTypes)(), ZemraImageErrorSink sink,
-                         void* context) {
+inline int RunImageEntry(const ZemraImageManifest &manifest, void (*registerTypes)(), ZemraImageErrorSink sink,
+                         void *context) {
     try {
         std::vector<std::string> references;
         for (int i = 0; i < manifest.requirementCount; ++i) references.emplace_back(manifest.requirements[i].name);
         TypeRegistry::RegisterModule(manifest.module, references);
         registerTypes();
         return 0;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         sink(context, e.what());
     } catch (...) {
         sink(context, "an exception that is not a std::exception");
@@ -93,8 +93,7 @@ inline int RunImageEntry(const ZemraImageManifest& manifest, void (*registerType
 #define ZEMRA_IMAGE_MANIFEST(moduleName, ...)                                                                          \
     extern "C" {                                                                                                       \
     [[gnu::visibility("default")]] extern const ZemraImageManifest zemra_image_manifest;                               \
-    [[gnu::used, gnu::section(".zemra_manifest")]] constinit const ZemraImageManifest                                  \
-        zemra_image_manifest =                                                                                         \
+    [[gnu::used, gnu::section(".zemra_manifest")]] constinit const ZemraImageManifest zemra_image_manifest =           \
         ::zemra::detail::MakeImageManifest(moduleName, {__VA_ARGS__}, ZEMRA_SANITIZED);                                \
     }                                                                                                                  \
     static_assert(true)
@@ -103,7 +102,7 @@ inline int RunImageEntry(const ZemraImageManifest& manifest, void (*registerType
 // the module's types and factories; the requirements are ahead-of-time module names ("Zemra", ...).
 #define ZEMRA_CODE_IMAGE(moduleName, registerTypes, ...)                                                               \
     ZEMRA_IMAGE_MANIFEST(moduleName __VA_OPT__(, ) __VA_ARGS__);                                                       \
-    extern "C" [[gnu::visibility("default")]] int zemra_image_entry(ZemraImageErrorSink sink, void* context) {         \
-        return ::zemra::detail::RunImageEntry(zemra_image_manifest, registerTypes, sink, context);                    \
+    extern "C" [[gnu::visibility("default")]] int zemra_image_entry(ZemraImageErrorSink sink, void *context) {         \
+        return ::zemra::detail::RunImageEntry(zemra_image_manifest, registerTypes, sink, context);                     \
     }                                                                                                                  \
     static_assert(true)

@@ -28,13 +28,13 @@ struct LoadedImage {
 };
 
 struct State {
-    IHotCodeRuntime* current = nullptr;
+    IHotCodeRuntime *current = nullptr;
     std::set<std::string, std::less<>> metadata;
     // Images are never unloaded (their types stay registered), so this survives resets.
     std::unordered_map<std::string, LoadedImage> images;
 };
 
-State& TheState() {
+State &TheState() {
     static State state;
     return state;
 }
@@ -44,12 +44,10 @@ State& TheState() {
     TheState().metadata.clear();
 });
 
-std::string_view Name(const char* field, size_t capacity) {
-    return std::string_view(field, strnlen(field, capacity));
-}
+std::string_view Name(const char *field, size_t capacity) { return std::string_view(field, strnlen(field, capacity)); }
 
 // Checks the image's manifest against this process; returns the error, empty when it may load.
-std::string CheckManifest(const ZemraImageManifest& manifest, const HotCodeRuntime& runtime) {
+std::string CheckManifest(const ZemraImageManifest &manifest, const HotCodeRuntime &runtime) {
     if (Name(manifest.magic, sizeof manifest.magic) != kImageManifestMagic) return "its manifest is not one we read";
     if (Name(manifest.module, sizeof manifest.module).empty()) return "its manifest names no module";
     bool process = HotCodeRuntime::ProcessSanitized();
@@ -58,9 +56,9 @@ std::string CheckManifest(const ZemraImageManifest& manifest, const HotCodeRunti
                        : "it was built with sanitizers and this process does not use them";
     if (manifest.requirementCount < 0 || manifest.requirementCount > 16) return "its manifest is damaged";
     for (int i = 0; i < manifest.requirementCount; ++i) {
-        const auto& requirement = manifest.requirements[i];
+        const auto &requirement = manifest.requirements[i];
         std::string_view name = Name(requirement.name, sizeof requirement.name);
-        const AotModule* module = FindAotModule(name);
+        const AotModule *module = FindAotModule(name);
         if (!module || module->name != name)
             return fmt::format("it requires module {}, which is not an ahead-of-time module", name);
         if (requirement.abiVersion != module->abiVersion)
@@ -72,10 +70,10 @@ std::string CheckManifest(const ZemraImageManifest& manifest, const HotCodeRunti
     return {};
 }
 
-void CollectError(void* context, const char* message) { *static_cast<std::string*>(context) = message ? message : ""; }
+void CollectError(void *context, const char *message) { *static_cast<std::string *>(context) = message ? message : ""; }
 
 // Writes the image into an anonymous memory file and opens it; returns the handle or sets `error`.
-void* OpenFromMemory(const std::string& name, std::string_view bytes, std::string& error) {
+void *OpenFromMemory(const std::string &name, std::string_view bytes, std::string &error) {
     int fd = memfd_create(name.c_str(), MFD_CLOEXEC);
     if (fd < 0) {
         error = fmt::format("memfd_create failed: {}", std::strerror(errno));
@@ -93,9 +91,9 @@ void* OpenFromMemory(const std::string& name, std::string_view bytes, std::strin
         done += static_cast<size_t>(wrote);
     }
     std::string path = fmt::format("/proc/self/fd/{}", fd);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        const char* why = dlerror();
+        const char *why = dlerror();
         error = why ? why : "dlopen failed";
     }
     ::close(fd); // the mapping keeps the memory file alive
@@ -104,28 +102,36 @@ void* OpenFromMemory(const std::string& name, std::string_view bytes, std::strin
 
 } // namespace
 
-const char* ToString(MetadataLoadResult result) {
+const char *ToString(MetadataLoadResult result) {
     switch (result) {
-    case MetadataLoadResult::Ok: return "Ok";
-    case MetadataLoadResult::BadImage: return "BadImage";
-    case MetadataLoadResult::NotImplemented: return "NotImplemented";
-    case MetadataLoadResult::AotModuleNotFound: return "AotModuleNotFound";
-    case MetadataLoadResult::OnlyAotModulesSupported: return "OnlyAotModulesSupported";
-    case MetadataLoadResult::AlreadyLoaded: return "AlreadyLoaded";
-    case MetadataLoadResult::InvalidMode: return "InvalidMode";
-    case MetadataLoadResult::BadDebugSymbols: return "BadDebugSymbols";
+    case MetadataLoadResult::Ok:
+        return "Ok";
+    case MetadataLoadResult::BadImage:
+        return "BadImage";
+    case MetadataLoadResult::NotImplemented:
+        return "NotImplemented";
+    case MetadataLoadResult::AotModuleNotFound:
+        return "AotModuleNotFound";
+    case MetadataLoadResult::OnlyAotModulesSupported:
+        return "OnlyAotModulesSupported";
+    case MetadataLoadResult::AlreadyLoaded:
+        return "AlreadyLoaded";
+    case MetadataLoadResult::InvalidMode:
+        return "InvalidMode";
+    case MetadataLoadResult::BadDebugSymbols:
+        return "BadDebugSymbols";
     }
     return "Unknown";
 }
 
-IHotCodeRuntime& HotCodeRuntime::Current() {
-    IHotCodeRuntime* current = TheState().current;
+IHotCodeRuntime &HotCodeRuntime::Current() {
+    IHotCodeRuntime *current = TheState().current;
     return current ? *current : Real();
 }
 
-void HotCodeRuntime::SetCurrent(IHotCodeRuntime* runtime) { TheState().current = runtime; }
+void HotCodeRuntime::SetCurrent(IHotCodeRuntime *runtime) { TheState().current = runtime; }
 
-HotCodeRuntime& HotCodeRuntime::Real() {
+HotCodeRuntime &HotCodeRuntime::Real() {
     static HotCodeRuntime runtime;
     return runtime;
 }
@@ -136,7 +142,7 @@ bool HotCodeRuntime::IsMetadataLoaded(std::string_view module) const { return Th
 
 MetadataLoadResult HotCodeRuntime::LoadMetadata(std::string_view bytes, MetadataMode mode) {
     if (mode != MetadataMode::Consistent && mode != MetadataMode::Superset) return MetadataLoadResult::InvalidMode;
-    auto refuse = [](MetadataLoadResult result, const std::string& why) {
+    auto refuse = [](MetadataLoadResult result, const std::string &why) {
         LogConsole::Warning(fmt::format("supplementary metadata refused ({}): {}", ToString(result), why));
         return result;
     };
@@ -161,26 +167,27 @@ MetadataLoadResult HotCodeRuntime::LoadMetadata(std::string_view bytes, Metadata
         }
     }
     if (module.empty() || !haveAbi) return refuse(MetadataLoadResult::BadImage, "the module or its ABI is missing");
-    const AotModule* aot = FindAotModule(module);
+    const AotModule *aot = FindAotModule(module);
     if (!aot || aot->name != module) {
         if (TypeRegistry::FindModule(module))
             return refuse(MetadataLoadResult::OnlyAotModulesSupported, module + " is not an ahead-of-time module");
         return refuse(MetadataLoadResult::AotModuleNotFound, "no module " + module);
     }
     if (abi != aot->abiVersion)
-        return refuse(MetadataLoadResult::BadImage,
-                      fmt::format("{} metadata is for ABI {}, and this framework has ABI {}", module, abi, aot->abiVersion));
+        return refuse(
+            MetadataLoadResult::BadImage,
+            fmt::format("{} metadata is for ABI {}, and this framework has ABI {}", module, abi, aot->abiVersion));
     if (!TheState().metadata.insert(module).second) return MetadataLoadResult::AlreadyLoaded;
     return MetadataLoadResult::Ok;
 }
 
-CodeLoadResult HotCodeRuntime::LoadAssembly(const std::string& name, std::string_view bytes) {
+CodeLoadResult HotCodeRuntime::LoadAssembly(const std::string &name, std::string_view bytes) {
     CodeLoadResult result;
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const std::string &why) {
         result.error = fmt::format("code image {}: {}", name, why);
         return result;
     };
-    auto& images = TheState().images;
+    auto &images = TheState().images;
     std::string hash = detail::Md5Hex(bytes);
     if (auto found = images.find(name); found != images.end()) {
         if (found->second.hash != hash)
@@ -199,7 +206,7 @@ CodeLoadResult HotCodeRuntime::LoadAssembly(const std::string& name, std::string
     if (std::string why = CheckManifest(manifest, *this); !why.empty()) return fail(why);
 
     std::string error;
-    void* handle = OpenFromMemory(name, bytes, error);
+    void *handle = OpenFromMemory(name, bytes, error);
     if (!handle) return fail(error);
     auto entry = reinterpret_cast<ZemraImageEntry>(dlsym(handle, kImageEntrySymbol));
     if (!entry) {
@@ -207,12 +214,12 @@ CodeLoadResult HotCodeRuntime::LoadAssembly(const std::string& name, std::string
         return fail(fmt::format("it does not export the entry point {}", kImageEntrySymbol));
     }
     // From here on the image stays mapped: its code may have registered types, even if it then failed.
-    LoadedImage& loaded = images[name];
+    LoadedImage &loaded = images[name];
     loaded.hash = hash;
     try {
         if (entry(&CollectError, &error) != 0)
             loaded.error = fmt::format("its entry point failed: {}", error.empty() ? "no reason given" : error);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         loaded.error = fmt::format("its entry point threw: {}", e.what());
     } catch (...) {
         loaded.error = "its entry point threw an unknown exception";

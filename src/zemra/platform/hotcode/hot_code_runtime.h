@@ -22,9 +22,9 @@ enum class MetadataLoadResult : int32_t {
     OnlyAotModulesSupported = 4, // names a module that is not an ahead-of-time one
     AlreadyLoaded = 5,
     InvalidMode = 6,
-    BadDebugSymbols = 7,         // never returned here (metadata files carry no symbols); fakes may
+    BadDebugSymbols = 7, // never returned here (metadata files carry no symbols); fakes may
 };
-const char* ToString(MetadataLoadResult result);
+const char *ToString(MetadataLoadResult result);
 
 enum class MetadataMode : int32_t {
     Consistent = 0, // the hot code references exactly what the module has
@@ -41,19 +41,19 @@ class IHotCodeRuntime {
 public:
     virtual ~IHotCodeRuntime() = default;
     virtual MetadataLoadResult LoadMetadata(std::string_view bytes, MetadataMode mode) = 0;
-    virtual CodeLoadResult LoadAssembly(const std::string& name, std::string_view bytes) = 0;
+    virtual CodeLoadResult LoadAssembly(const std::string &name, std::string_view bytes) = 0;
 };
 
 class HotCodeRuntime : public IHotCodeRuntime {
 public:
     // The runtime the boot uses: the real one unless a test installed another.
-    static IHotCodeRuntime& Current();
+    static IHotCodeRuntime &Current();
     // Installs a runtime (not owned) until the statics are reset; null restores the real one.
-    static void SetCurrent(IHotCodeRuntime* runtime);
-    static HotCodeRuntime& Real();
+    static void SetCurrent(IHotCodeRuntime *runtime);
+    static HotCodeRuntime &Real();
 
     MetadataLoadResult LoadMetadata(std::string_view bytes, MetadataMode mode) override;
-    CodeLoadResult LoadAssembly(const std::string& name, std::string_view bytes) override;
+    CodeLoadResult LoadAssembly(const std::string &name, std::string_view bytes) override;
 
     bool IsMetadataLoaded(std::string_view module) const;
     // Whether this build uses the address and undefined-behaviour sanitizers (images must match).

@@ -45,7 +45,7 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-void AppendLengthPrefix(std::string& out, uint32_t length) {
+void AppendLengthPrefix(std::string &out, uint32_t length) {
     do {
         uint8_t group = length & 0x7F;
         length >>= 7;

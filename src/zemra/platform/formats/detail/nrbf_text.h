@@ -13,6 +13,6 @@ namespace zemra::detail {
 size_t Utf8SequenceLength(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 // Appends the 1-5 byte prefix of a LengthPrefixedString.
-void AppendLengthPrefix(std::string& out, uint32_t length);
+void AppendLengthPrefix(std::string &out, uint32_t length);
 
 } // namespace zemra::detail
