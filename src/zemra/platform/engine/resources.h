@@ -1,0 +1,38 @@
+// Text and data assets built into the package, loaded by name from its resources folder
+// (Application::StreamingAssetsPath() + "/resources" unless the host sets another). A name may
+// hold sub-folders ("UI/Boot") and has no extension: a text asset is the first of <name>.txt,
+// <name>.json, <name>.bytes that exists; a data asset is <name>.asset, a data-asset document
+// (data_asset.h). A missing asset is not an error: the loads return nullopt / null, as the boot
+// expects. An empty or unsafe name ("../x", "/etc/x") is misuse and throws ZemraException
+// "Resources: empty asset name" / "Resources: unsafe asset name '<name>'". A file that exists but
+// cannot be read or decoded is logged as an error naming the file, and the load returns nothing.
+// Every load reads the file again and returns a fresh object. Main thread only.
+#pragma once
+
+#include "zemra/platform/engine/data_asset.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zemra {
+
+class Resources {
+public:
+    static std::string Folder();
+    // "" restores the default.
+    static void SetFolder(std::string folder);
+
+    // The text of a text asset; a leading UTF-8 byte-order mark is dropped.
+    static std::optional<std::string> LoadText(const std::string &name);
+    // The unchanged bytes of a text asset (for binary content such as UI package descriptions).
+    static std::optional<std::string> LoadBytes(const std::string &name);
+
+    static std::shared_ptr<DataAsset> LoadDataAsset(const std::string &name);
+    // Null when the asset is missing, broken, or of a class that is not a T.
+    template <typename T> static std::shared_ptr<T> LoadData(const std::string &name) {
+        return std::dynamic_pointer_cast<T>(LoadDataAsset(name));
+    }
+};
+
+} // namespace zemra
