@@ -1,0 +1,200 @@
+// A per-object event table: listeners register for an int event type and get one argument of type
+// T (an EventArgs). Each registration comes back as a handle (EventListener<T>) that removes it in
+// constant time; removal swaps the last listener of the type into the hole, so order changes.
+// Every change made during a dispatch (add, remove, remove all) waits until the outermost dispatch
+// ends; a listener removed during a dispatch is not called after its removal. Sending a type from
+// inside its own dispatch throws. A throwing listener ends its dispatch and propagates; the
+// container then ends the dispatch as a normal end would (depth, current type, pending changes),
+// without offering the arguments back. Listeners and lists come from pools shared by all containers
+// of the same T. A container must not be destroyed from inside its own dispatch. Main thread only.
+#pragma once
+
+#include "zemra/base/format.h"
+#include "zemra/base/reset_registry.h"
+#include "zemra/base/type_name.h"
+#include "zemra/core/zemra_exception.h"
+#include "zemra/runtime/event_args.h"
+#include "zemra/runtime/event_listener.h"
+#include "zemra/runtime/pool.h"
+
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+namespace zemra {
+
+template <typename T> class EventContainer {
+    static_assert(std::is_base_of_v<EventArgs, T>, "event containers carry EventArgs");
+
+public:
+    using Listener = EventListener<T>;
+    using ListenerList = std::vector<std::shared_ptr<Listener>>;
+    using ListenerMap = std::unordered_map<int, std::shared_ptr<ListenerList>>;
+
+    EventContainer() = default;
+    EventContainer(const EventContainer &) = delete;
+    EventContainer &operator=(const EventContainer &) = delete;
+
+    const ListenerMap &EventListeners() const { return _eventListeners; }
+
+    std::shared_ptr<Listener> AddListener(int eventType, EventListenerCallback<T> callback) {
+        auto listener = ListenerPool().Allocate();
+        listener->_eventType = eventType;
+        listener->_callback = std::move(callback);
+        if (_inDispatch > 0)
+            PendingList(_toAddEventListeners).push_back(listener);
+        else
+            Insert(listener);
+        return listener;
+    }
+
+    // Throws "{handle}已经被回收" for a listener removed before or idle in the pool; a listener of
+    // another container is ignored.
+    void RemoveListener(const std::shared_ptr<Listener> &eventListener) {
+        if (!eventListener) return;
+        if (eventListener->_removed || eventListener->_recycled)
+            throw ZemraException(format("{0}已经被回收", eventListener->ToString()));
+        if (!IsListed(*eventListener) && !IsPendingAdd(eventListener)) return;
+        eventListener->_removed = true;
+        if (_inDispatch > 0)
+            PendingList(_toRemoveEventListeners).push_back(eventListener);
+        else
+            Unlist(*eventListener);
+    }
+
+    void RemoveAllListeners() {
+        if (_inDispatch > 0) {
+            _removeAllEventListeners = true;
+            return;
+        }
+        _removeAllEventListeners = false;
+        for (auto &[eventType, list] : _eventListeners) {
+            for (auto &listener : *list) ListenerPool().Recycle(listener);
+            list->clear();
+            ListPool().Recycle(std::move(list));
+        }
+        _eventListeners.clear();
+        for (auto *pending : {&_toAddEventListeners, &_toRemoveEventListeners}) {
+            if (!*pending) continue;
+            for (auto &listener : **pending) ListenerPool().Recycle(listener);
+            (*pending)->clear();
+        }
+    }
+
+    void SendEvent(int eventType, T *eventArgs = nullptr) {
+        if (_inDispatch > 0 && eventType == _currentSendEventType)
+            throw ZemraException(format("不能在事件（{0}）发送过程中，再次发送此事件（{1}）", eventType, eventType));
+        _currentSendEventType = eventType;
+        ++_inDispatch;
+        try {
+            auto it = _eventListeners.find(eventType);
+            if (it != _eventListeners.end()) {
+                // Nothing changes the list during the walk: every change waits for the end.
+                const ListenerList &list = *it->second;
+                for (const auto &listener : list)
+                    if (!listener->_removed) listener->_callback(eventArgs);
+            }
+        } catch (...) {
+            _currentSendEventType = -1;
+            EndDispatch();
+            throw;
+        }
+        _currentSendEventType = -1;
+        if (eventArgs) {
+            try {
+                eventArgs->TryRecycle();
+            } catch (...) {
+                EndDispatch();
+                throw;
+            }
+        }
+        EndDispatch();
+    }
+
+private:
+    static EventListenerPool<T> &ListenerPool() {
+        static EventListenerPool<T> pool;
+        static const bool registered =
+            ResetRegistry::Register("EventContainer._eventListenerPool " + FullTypeName<T>(), [] { pool.Clear(); });
+        (void)registered;
+        return pool;
+    }
+
+    static DefaultPool<ListenerList> &ListPool() {
+        static DefaultPool<ListenerList> pool;
+        static const bool registered =
+            ResetRegistry::Register("EventContainer._eventListenerListPool " + FullTypeName<T>(), [] { pool.Clear(); });
+        (void)registered;
+        return pool;
+    }
+
+    static ListenerList &PendingList(std::shared_ptr<ListenerList> &list) {
+        if (!list) list = ListPool().Allocate();
+        return *list;
+    }
+
+    void Insert(const std::shared_ptr<Listener> &listener) {
+        listener->_removed = false;
+        auto &list = _eventListeners[listener->_eventType];
+        if (!list) list = ListPool().Allocate();
+        list->push_back(listener);
+        listener->_eventIndex = static_cast<int>(list->size()) - 1;
+    }
+
+    bool IsListed(const Listener &listener) const {
+        auto it = _eventListeners.find(listener._eventType);
+        if (it == _eventListeners.end()) return false;
+        const auto &list = *it->second;
+        int index = listener._eventIndex;
+        return index >= 0 && index < static_cast<int>(list.size()) && list[index].get() == &listener;
+    }
+
+    bool IsPendingAdd(const std::shared_ptr<Listener> &listener) const {
+        return _toAddEventListeners && std::find(_toAddEventListeners->begin(), _toAddEventListeners->end(),
+                                                 listener) != _toAddEventListeners->end();
+    }
+
+    // Swaps the last listener of the type into the removed one's slot.
+    void Unlist(Listener &listener) {
+        if (!IsListed(listener)) return;
+        auto &list = *_eventListeners[listener._eventType];
+        auto &slot = list[listener._eventIndex];
+        if (slot != list.back()) {
+            slot = list.back();
+            slot->_eventIndex = listener._eventIndex;
+        }
+        list.pop_back();
+        listener._eventIndex = -1;
+    }
+
+    void EndDispatch() {
+        if (--_inDispatch > 0) return;
+        if (_removeAllEventListeners) {
+            RemoveAllListeners();
+            return;
+        }
+        if (_toAddEventListeners) {
+            for (auto &listener : *_toAddEventListeners)
+                if (!listener->_removed) Insert(listener);
+            _toAddEventListeners->clear();
+        }
+        if (_toRemoveEventListeners) {
+            for (auto &listener : *_toRemoveEventListeners) {
+                Unlist(*listener);
+                ListenerPool().Recycle(listener);
+            }
+            _toRemoveEventListeners->clear();
+        }
+    }
+
+    ListenerMap _eventListeners;
+    int _currentSendEventType = -1;
+    int _inDispatch = 0;
+    bool _removeAllEventListeners = false;
+    std::shared_ptr<ListenerList> _toAddEventListeners;
+    std::shared_ptr<ListenerList> _toRemoveEventListeners;
+};
+
+} // namespace zemra
