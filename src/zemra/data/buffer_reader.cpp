@@ -1,0 +1,62 @@
+#include "zemra/data/buffer_reader.h"
+
+#include "zemra/base/format.h"
+#include "zemra/core/zemra_exception.h"
+#include "zemra/data/detail/utf8_text.h"
+
+#include <limits>
+
+namespace zemra {
+
+void BufferReader::SetBuffer(std::span<const uint8_t> buffer, bool littleEndian) {
+    if (buffer.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw ZemraException(format("BufferReader: a buffer of {0} bytes is too large (at most 2147483647)",
+                                    buffer.size()));
+    _buffer = buffer.data();
+    _bufferLength = static_cast<int32_t>(buffer.size());
+    _pos = 0;
+    _littleEndian = littleEndian;
+}
+
+void BufferReader::ThrowOutOfRange(int32_t size) const {
+    int64_t end = static_cast<int64_t>(_pos) + size;
+    throw ZemraException(
+        format("读取（pos + size = {0} + {1} = {2}）超出buffer({3})范围", _pos, size, end, _bufferLength));
+}
+
+std::string BufferReader::ReadString() {
+    int32_t length = ReadUInt16();
+    Validate(length);
+    std::string_view bytes(reinterpret_cast<const char *>(_buffer + _pos), static_cast<size_t>(length));
+    _pos += length;
+    if (detail::IsValidUtf8(bytes)) return std::string(bytes);
+    return detail::ReplaceInvalidUtf8(bytes);
+}
+
+std::vector<uint8_t> BufferReader::ReadBytes() {
+    int32_t length = ReadUInt16();
+    Validate(length);
+    std::vector<uint8_t> bytes(_buffer + _pos, _buffer + _pos + length);
+    _pos += length;
+    return bytes;
+}
+
+uint32_t BufferReader::ReadUIntByType(ValueType valueType) {
+    switch (valueType) {
+    case ValueType::UByte: return ReadUByte();
+    case ValueType::UInt16: return ReadUInt16();
+    case ValueType::UInt32: return ReadUInt32();
+    default: throw ZemraException(format("ReadUIntByType不支持此类型（{0}）读取", ToString(valueType)));
+    }
+}
+
+int32_t BufferReader::ReadIntByType(ValueType valueType) {
+    switch (valueType) {
+    case ValueType::SByte: return ReadSByte();
+    case ValueType::Int16: return ReadInt16();
+    case ValueType::Int32: return ReadInt32();
+    default: throw ZemraException(format("ReadUIntByType不支持此类型（{0}）读取", ToString(valueType)));
+    }
+}
+
+} // namespace zemra
