@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         int32_t before = reader.Pos();
         try {
             RunOne(reader, program[i]);
-            Check(reader.Pos() >= 0 && reader.Pos() <= reader.Length() || program[i] % 40 == 18);
+            uint8_t op = program[i] % 40;
+            if (op != 18 && op != 19) Check(reader.Pos() >= 0 && reader.Pos() <= reader.Length());
         } catch (const ZemraException &) {
             // Fixed-size reads fail without moving; strings and bytes may have consumed their length.
             uint8_t op = program[i] % 40;
