@@ -1,0 +1,23 @@
+// One column description of a config table, read from the encoding: UByte type, a UByte element
+// type only for Array1 and Array2, then the String name. A type byte that names no ValueType
+// throws ZemraException naming the byte and its offset; truncation throws the reader's range error.
+#pragma once
+
+#include "zemra/data/buffer_reader.h"
+#include "zemra/data/value_type.h"
+
+#include <string>
+
+namespace zemra {
+
+class ConfigHeader {
+public:
+    explicit ConfigHeader(BufferReader &reader);
+
+    ValueType Type = ValueType::Null;
+    // Null unless Type is Array1 or Array2.
+    ValueType ElemType = ValueType::Null;
+    std::string Name;
+};
+
+} // namespace zemra
