@@ -4,7 +4,7 @@
 // come back as well-formed UTF-8.
 #include "zemra/core/zemra_exception.h"
 #include "zemra/data/buffer_reader.h"
-#include "zemra/data/detail/utf8_text.h"
+#include "zemra/platform/formats/utf8.h"
 
 #include <cstdlib>
 #include <string>
@@ -30,46 +30,112 @@ template <typename T> void ReadArrays(BufferReader &reader, bool twoLevels) {
 
 void RunOne(BufferReader &reader, uint8_t op) {
     switch (op % 40) {
-    case 0: reader.ReadBool(); break;
-    case 1: reader.ReadUByte(); break;
-    case 2: reader.ReadSByte(); break;
-    case 3: reader.ReadChar(); break;
-    case 4: reader.ReadInt16(); break;
-    case 5: reader.ReadUInt16(); break;
-    case 6: reader.ReadInt32(); break;
-    case 7: reader.ReadUInt32(); break;
-    case 8: reader.ReadInt64(); break;
-    case 9: reader.ReadUInt64(); break;
-    case 10: reader.ReadFloat(); break;
-    case 11: reader.ReadDouble(); break;
-    case 12: reader.ReadType(); break;
-    case 13: Check(detail::IsValidUtf8(reader.ReadString())); break;
-    case 14: reader.ReadBytes(); break;
-    case 15: reader.ReadUIntByType(static_cast<ValueType>(op / 40)); break;
-    case 16: reader.ReadIntByType(static_cast<ValueType>(op / 40)); break;
-    case 17: reader.Skip(static_cast<int8_t>(op)); break;
-    case 18: reader.SetPos(reader.Pos() + static_cast<int8_t>(op)); break;
-    case 19: reader.IsEnd(); break;
-    case 20: ReadArrays<bool>(reader, op & 64); break;
-    case 21: ReadArrays<uint8_t>(reader, op & 64); break;
-    case 22: ReadArrays<int8_t>(reader, op & 64); break;
-    case 23: ReadArrays<char16_t>(reader, op & 64); break;
-    case 24: ReadArrays<int16_t>(reader, op & 64); break;
-    case 25: ReadArrays<uint16_t>(reader, op & 64); break;
-    case 26: ReadArrays<int32_t>(reader, op & 64); break;
-    case 27: ReadArrays<uint32_t>(reader, op & 64); break;
-    case 28: ReadArrays<int64_t>(reader, op & 64); break;
-    case 29: ReadArrays<uint64_t>(reader, op & 64); break;
-    case 30: ReadArrays<float>(reader, op & 64); break;
-    case 31: ReadArrays<double>(reader, op & 64); break;
+    case 0:
+        reader.ReadBool();
+        break;
+    case 1:
+        reader.ReadUByte();
+        break;
+    case 2:
+        reader.ReadSByte();
+        break;
+    case 3:
+        reader.ReadChar();
+        break;
+    case 4:
+        reader.ReadInt16();
+        break;
+    case 5:
+        reader.ReadUInt16();
+        break;
+    case 6:
+        reader.ReadInt32();
+        break;
+    case 7:
+        reader.ReadUInt32();
+        break;
+    case 8:
+        reader.ReadInt64();
+        break;
+    case 9:
+        reader.ReadUInt64();
+        break;
+    case 10:
+        reader.ReadFloat();
+        break;
+    case 11:
+        reader.ReadDouble();
+        break;
+    case 12:
+        reader.ReadType();
+        break;
+    case 13:
+        Check(Utf8::IsValid(reader.ReadString()));
+        break;
+    case 14:
+        reader.ReadBytes();
+        break;
+    case 15:
+        reader.ReadUIntByType(static_cast<ValueType>(op / 40));
+        break;
+    case 16:
+        reader.ReadIntByType(static_cast<ValueType>(op / 40));
+        break;
+    case 17:
+        reader.Skip(static_cast<int8_t>(op));
+        break;
+    case 18:
+        reader.SetPos(reader.Pos() + static_cast<int8_t>(op));
+        break;
+    case 19:
+        reader.IsEnd();
+        break;
+    case 20:
+        ReadArrays<bool>(reader, op & 64);
+        break;
+    case 21:
+        ReadArrays<uint8_t>(reader, op & 64);
+        break;
+    case 22:
+        ReadArrays<int8_t>(reader, op & 64);
+        break;
+    case 23:
+        ReadArrays<char16_t>(reader, op & 64);
+        break;
+    case 24:
+        ReadArrays<int16_t>(reader, op & 64);
+        break;
+    case 25:
+        ReadArrays<uint16_t>(reader, op & 64);
+        break;
+    case 26:
+        ReadArrays<int32_t>(reader, op & 64);
+        break;
+    case 27:
+        ReadArrays<uint32_t>(reader, op & 64);
+        break;
+    case 28:
+        ReadArrays<int64_t>(reader, op & 64);
+        break;
+    case 29:
+        ReadArrays<uint64_t>(reader, op & 64);
+        break;
+    case 30:
+        ReadArrays<float>(reader, op & 64);
+        break;
+    case 31:
+        ReadArrays<double>(reader, op & 64);
+        break;
     case 32: {
         std::vector<std::vector<std::string>> values;
         reader.ReadArray2(values);
         for (const auto &row : values)
-            for (const auto &s : row) Check(detail::IsValidUtf8(s));
+            for (const auto &s : row) Check(Utf8::IsValid(s));
         break;
     }
-    case 33: ReadArrays<std::string>(reader, false); break;
+    case 33:
+        ReadArrays<std::string>(reader, false);
+        break;
     default: {
         std::vector<uint8_t> bytes;
         reader.ReadValue(bytes);

@@ -177,9 +177,8 @@ TEST(BigNumberHelperTest, ParsesDisplayText) {
         int32_t digit;
     };
     const Case cases[] = {
-        {"1.5K", 1.5f, 3}, {"1.5ai", 1.5f, 39}, {"12", 1.2f, 1},  {"2x", 2, -3},
-        {"-3M", -3, 6},    {"0", 0, 0},         {"1.5at", 1.5f, 72}, {" 42", 4.2f, 1}, {"42 ", 4.2f, -2},
-        {"+7B", 7, 9},     {"1e3K", 1, 6},
+        {"1.5K", 1.5f, 3},   {"1.5ai", 1.5f, 39}, {"12", 1.2f, 1},   {"2x", 2, -3}, {"-3M", -3, 6}, {"0", 0, 0},
+        {"1.5at", 1.5f, 72}, {" 42", 4.2f, 1},    {"42 ", 4.2f, -2}, {"+7B", 7, 9}, {"1e3K", 1, 6},
     };
     for (const auto &c : cases) {
         BigNumber value = BigNumberHelper::ToBigNumber(c.text);

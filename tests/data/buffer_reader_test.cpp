@@ -81,9 +81,9 @@ TEST(BufferReaderTest, IllFormedUtf8DecodesAsReplacementCharacters) {
     };
     const Case cases[] = {
         {{0xFF}, "\xEF\xBF\xBD"},
-        {{'a', 0xE4, 0xB8}, "a\xEF\xBF\xBD"},             // cut short: one replacement
+        {{'a', 0xE4, 0xB8}, "a\xEF\xBF\xBD"},                         // cut short: one replacement
         {{0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
-        {{0xC0, 0xAF}, "\xEF\xBF\xBD\xEF\xBF\xBD"},       // overlong
+        {{0xC0, 0xAF}, "\xEF\xBF\xBD\xEF\xBF\xBD"},                   // overlong
         {{0xF0, 0x9F, 0x98, 0x80}, "😀"},
     };
     for (const auto &c : cases) {
@@ -119,8 +119,8 @@ TEST(BufferReaderTest, ReadsIntegersByValueType) {
         int32_t size;
     };
     const Case cases[] = {
-        {ValueType::UByte, 255, 1},      {ValueType::UInt16, 65535, 2}, {ValueType::UInt32, 0xFFFFFFFE, 4},
-        {ValueType::SByte, -1, 1},       {ValueType::Int16, -1, 2},     {ValueType::Int32, -2, 4},
+        {ValueType::UByte, 255, 1}, {ValueType::UInt16, 65535, 2}, {ValueType::UInt32, 0xFFFFFFFE, 4},
+        {ValueType::SByte, -1, 1},  {ValueType::Int16, -1, 2},     {ValueType::Int32, -2, 4},
     };
     for (const auto &c : cases) {
         BufferReader reader(bytes);

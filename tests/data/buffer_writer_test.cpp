@@ -57,11 +57,9 @@ TEST(BufferWriterTest, WritesColorsPackedRedFirstAsInt32) {
         Bytes bigEndian;
     };
     const Case cases[] = {
-        {{1, 0, 0, 0}, {0, 0, 0, 0xFF}},
-        {{0, 0, 0, 1}, {0xFF, 0, 0, 0}},
+        {{1, 0, 0, 0}, {0, 0, 0, 0xFF}},          {{0, 0, 0, 1}, {0xFF, 0, 0, 0}},
         {{0.5f, 0, 0, 0}, {0, 0, 0, 128}}, // 127.5 rounds to even
-        {{1.5f, -1, 0, 0}, {0, 0, 0, 255}},
-        {{0, 0.2f, 0, 0}, {0, 0, 51, 0}},
+        {{1.5f, -1, 0, 0}, {0, 0, 0, 255}},       {{0, 0.2f, 0, 0}, {0, 0, 51, 0}},
         {{std::nanf(""), 0, 0, 0}, {0, 0, 0, 0}},
     };
     for (const auto &c : cases) {

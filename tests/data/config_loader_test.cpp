@@ -43,11 +43,11 @@ public:
 
 // The sample table, byte by byte: version 2, three heroes.
 const Bytes kHeroTable = {
-    0x02,                   // version (signed byte)
-    0x00, 0x00, 0x00, 0x03, // item count (Int32)
-    0x00, 0x00, 0x00, 0x0A, 0x00, 0x03, 'A', 'n', 'n', 0x00, 0x64,       // 10 "Ann" 100
-    0x00, 0x00, 0x00, 0x14, 0x00, 0x03, 0xE6, 0x9D, 0x8E, 0x01, 0x2C,    // 20 "李" 300
-    0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0xFF, 0xFF,                      // 10 "" -1
+    0x02,                                                             // version (signed byte)
+    0x00, 0x00, 0x00, 0x03,                                           // item count (Int32)
+    0x00, 0x00, 0x00, 0x0A, 0x00, 0x03, 'A',  'n',  'n',  0x00, 0x64, // 10 "Ann" 100
+    0x00, 0x00, 0x00, 0x14, 0x00, 0x03, 0xE6, 0x9D, 0x8E, 0x01, 0x2C, // 20 "李" 300
+    0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0xFF, 0xFF,                   // 10 "" -1
 };
 
 Bytes StageTable(const std::vector<std::pair<int32_t, int32_t>> &rows, int8_t version = 1) {
@@ -140,7 +140,9 @@ TEST(ConfigLoaderTest, GroupIdMinusOneIsAnOrdinaryGroup) {
 
 TEST(ConfigLoaderTest, NonAdjacentGroupRowsFailAndLeaveNothingBehind) {
     ConfigGroupList<StageItem> table;
-    EXPECT_EQ(ErrorOf([&] { table.Load(StageTable({{1, 1}, {2, 2}, {3, 1}})); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  table.Load(StageTable({{1, 1}, {2, 2}, {3, 1}}));
+              }),
               "ConfigGroupList`1: rows of group 1 are not adjacent (row 2 at offset 21)");
     EXPECT_EQ(table.GroupCount(), 0);
     EXPECT_TRUE(table.Items().empty());
@@ -169,8 +171,7 @@ TEST(ConfigLoaderTest, GroupListLooksUpByPosition) {
     table.Load(StageTable({{1, 5}, {2, 5}, {3, 6}}));
     EXPECT_EQ(table.GetItem(3).id, 3);
     EXPECT_EQ(table.GetGroupItemCount(5), 2);
-    EXPECT_EQ(ErrorOf([&] { table.GetItem(0); }),
-              "ConfigGroupList（ConfigGroupList`1）指定索引（0）超出范围（1~4）");
+    EXPECT_EQ(ErrorOf([&] { table.GetItem(0); }), "ConfigGroupList（ConfigGroupList`1）指定索引（0）超出范围（1~4）");
     table.Unload();
     EXPECT_TRUE(table.Items().empty());
     EXPECT_EQ(table.GroupCount(), 0);
@@ -194,7 +195,9 @@ TEST(ConfigLoaderTest, TruncatedTableThrowsTheRangeErrorAndKeepsEarlierRows) {
 
 TEST(ConfigLoaderTest, NegativeItemCountIsRejected) {
     ConfigList<HeroItem> table;
-    EXPECT_EQ(ErrorOf([&] { table.Load(Bytes{1, 0xFF, 0xFF, 0xFF, 0xFE}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  table.Load(Bytes{1, 0xFF, 0xFF, 0xFF, 0xFE});
+              }),
               "ConfigList`1: item count -2 at offset 1 is negative");
 }
 

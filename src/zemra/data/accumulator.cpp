@@ -37,8 +37,8 @@ int32_t Accumulator::GetPercentage() const {
     p = std::nearbyint(p);
     // Out-of-range gauges (an infinite Current) saturate instead of overflowing the integer.
     if (std::isnan(p)) return 0;
-    return static_cast<int32_t>(std::clamp(p, double{std::numeric_limits<int32_t>::min()},
-                                           double{std::numeric_limits<int32_t>::max()}));
+    return static_cast<int32_t>(
+        std::clamp(p, double{std::numeric_limits<int32_t>::min()}, double{std::numeric_limits<int32_t>::max()}));
 }
 
 } // namespace zemra

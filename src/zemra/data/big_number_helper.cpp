@@ -59,10 +59,10 @@ const std::vector<std::string> &BigNumberHelper::PrefixArray() {
 }
 
 const std::vector<std::string> &BigNumberHelper::PrefixArrayTwin() {
-    static const std::vector<std::string> prefixes{
-        "",  "K", "M", "G", "T", "P", "E", "Z", "Y", "A", "B", "C", "D", "F", "H", "I",
-        "J", "L", "N", "O", "Q", "R", "S", "U", "V", "W", "X", "a", "b", "c", "d", "f",
-        "h", "i", "j", "l", "n", "o", "q", "r", "s", "u", "v", "w", "x", "AA", "AB"};
+    static const std::vector<std::string> prefixes{"",  "K", "M", "G", "T", "P", "E", "Z", "Y", "A",  "B", "C",
+                                                   "D", "F", "H", "I", "J", "L", "N", "O", "Q", "R",  "S", "U",
+                                                   "V", "W", "X", "a", "b", "c", "d", "f", "h", "i",  "j", "l",
+                                                   "n", "o", "q", "r", "s", "u", "v", "w", "x", "AA", "AB"};
     return prefixes;
 }
 

@@ -2,7 +2,7 @@
 
 #include "zemra/base/format.h"
 #include "zemra/core/zemra_exception.h"
-#include "zemra/data/detail/utf8_text.h"
+#include "zemra/platform/formats/utf8.h"
 
 #include <limits>
 
@@ -10,8 +10,8 @@ namespace zemra {
 
 void BufferReader::SetBuffer(std::span<const uint8_t> buffer, bool littleEndian) {
     if (buffer.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        throw ZemraException(format("BufferReader: a buffer of {0} bytes is too large (at most 2147483647)",
-                                    buffer.size()));
+        throw ZemraException(
+            format("BufferReader: a buffer of {0} bytes is too large (at most 2147483647)", buffer.size()));
     _buffer = buffer.data();
     _bufferLength = static_cast<int32_t>(buffer.size());
     _pos = 0;
@@ -29,8 +29,8 @@ std::string BufferReader::ReadString() {
     Validate(length);
     std::string_view bytes(reinterpret_cast<const char *>(_buffer + _pos), static_cast<size_t>(length));
     _pos += length;
-    if (detail::IsValidUtf8(bytes)) return std::string(bytes);
-    return detail::ReplaceInvalidUtf8(bytes);
+    if (Utf8::IsValid(bytes)) return std::string(bytes);
+    return Utf8::Sanitize(bytes);
 }
 
 std::vector<uint8_t> BufferReader::ReadBytes() {
@@ -43,19 +43,27 @@ std::vector<uint8_t> BufferReader::ReadBytes() {
 
 uint32_t BufferReader::ReadUIntByType(ValueType valueType) {
     switch (valueType) {
-    case ValueType::UByte: return ReadUByte();
-    case ValueType::UInt16: return ReadUInt16();
-    case ValueType::UInt32: return ReadUInt32();
-    default: throw ZemraException(format("ReadUIntByType不支持此类型（{0}）读取", ToString(valueType)));
+    case ValueType::UByte:
+        return ReadUByte();
+    case ValueType::UInt16:
+        return ReadUInt16();
+    case ValueType::UInt32:
+        return ReadUInt32();
+    default:
+        throw ZemraException(format("ReadUIntByType不支持此类型（{0}）读取", ToString(valueType)));
     }
 }
 
 int32_t BufferReader::ReadIntByType(ValueType valueType) {
     switch (valueType) {
-    case ValueType::SByte: return ReadSByte();
-    case ValueType::Int16: return ReadInt16();
-    case ValueType::Int32: return ReadInt32();
-    default: throw ZemraException(format("ReadUIntByType不支持此类型（{0}）读取", ToString(valueType)));
+    case ValueType::SByte:
+        return ReadSByte();
+    case ValueType::Int16:
+        return ReadInt16();
+    case ValueType::Int32:
+        return ReadInt32();
+    default:
+        throw ZemraException(format("ReadUIntByType不支持此类型（{0}）读取", ToString(valueType)));
     }
 }
 

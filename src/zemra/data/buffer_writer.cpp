@@ -2,7 +2,7 @@
 
 #include "zemra/base/format.h"
 #include "zemra/core/zemra_exception.h"
-#include "zemra/data/detail/utf8_text.h"
+#include "zemra/platform/formats/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +44,8 @@ void BufferWriter::Grow(int64_t needed) {
 
 void BufferWriter::WriteString(std::string_view value) {
     std::string replaced;
-    if (!detail::IsValidUtf8(value)) {
-        replaced = detail::ReplaceInvalidUtf8(value);
+    if (!Utf8::IsValid(value)) {
+        replaced = Utf8::Sanitize(value);
         value = replaced;
     }
     if (value.size() > kMaxStringBytes)
@@ -78,8 +78,8 @@ void BufferWriter::WriteColor32(Color32 value) { WriteUInt32(Pack(value.r, value
 
 void BufferWriter::WriteBytes(std::span<const uint8_t> bytes, bool writeLength) {
     if (bytes.size() > static_cast<size_t>(kMaxCapacity))
-        throw ZemraException(format("BufferWriter: {0} bytes do not fit a buffer (at most {1})", bytes.size(),
-                                    kMaxCapacity));
+        throw ZemraException(
+            format("BufferWriter: {0} bytes do not fit a buffer (at most {1})", bytes.size(), kMaxCapacity));
     Reserve((writeLength ? 4 : 0) + static_cast<int64_t>(bytes.size()));
     if (writeLength) WriteInt32(static_cast<int32_t>(bytes.size()));
     if (!bytes.empty()) std::memcpy(_buffer.data() + _pos, bytes.data(), bytes.size());

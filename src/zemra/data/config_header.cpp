@@ -10,8 +10,8 @@ ValueType ReadDefinedType(BufferReader &reader, const char *what) {
     int32_t offset = reader.Pos();
     ValueType type = reader.ReadType();
     if (!IsDefined(type))
-        throw ZemraException(format("ConfigHeader: unknown {0} byte {1} at offset {2}", what,
-                                    static_cast<int>(type), offset));
+        throw ZemraException(
+            format("ConfigHeader: unknown {0} byte {1} at offset {2}", what, static_cast<int>(type), offset));
     return type;
 }
 

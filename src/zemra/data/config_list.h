@@ -12,9 +12,8 @@ public:
     explicit ConfigList(bool indexStartFromOne = false) : _startIndex(indexStartFromOne ? 1 : 0) {}
 
     void Load(std::vector<uint8_t> data) {
-        this->LoadItems(std::move(data), [this](std::shared_ptr<T> item, int32_t, int32_t) {
-            _items.push_back(std::move(item));
-        });
+        this->LoadItems(std::move(data),
+                        [this](std::shared_ptr<T> item, int32_t, int32_t) { _items.push_back(std::move(item)); });
     }
     void Unload() { _items.clear(); }
 
