@@ -132,8 +132,8 @@ private:
         size_t start = _pos;
         uint32_t length = 0;
         for (int i = 0;; ++i) {
-            if (i == 5) Fail(start, "a string length prefix is longer than 5 bytes");
             uint8_t group = U8();
+            // A fifth byte above 7 would make the length exceed 2^31-1 or need a sixth byte.
             if (i == 4 && group > 0x07) Fail(start, "a string length prefix exceeds 2^31-1");
             length |= static_cast<uint32_t>(group & 0x7F) << (7 * i);
             if (!(group & 0x80)) break;

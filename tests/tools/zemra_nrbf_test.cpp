@@ -1,0 +1,86 @@
+// Runs the built zemra-nrbf program as people do.
+#include "zemra/platform/formats/merge_file_data.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace zemra {
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(ZEMRA_FIXTURES_DIR) / "nrbf";
+
+struct ToolRun {
+    int status = -1;
+    std::string output; // stdout and stderr
+};
+
+ToolRun Tool(const std::string& args) {
+    std::string command = std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-nrbf " + args + " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+TEST(ZemraNrbfTest, ListPrintsNameLengthAndMd5InStoredOrder) {
+    ToolRun run = Tool("list " + Quoted(kFixtures / "merge_several.bin"));
+    EXPECT_EQ(run.status, 0);
+    std::string expected;
+    std::istringstream sidecar(test::ReadFile(kFixtures / "merge_several.expected.txt"));
+    for (std::string line; std::getline(sidecar, line);)
+        if (line.starts_with("entry\t")) expected += line.substr(6) + "\n";
+    EXPECT_EQ(run.output, expected);
+}
+
+TEST(ZemraNrbfTest, MalformedFileGivesOneLineWithTheOffset) {
+    for (const char* args : {"list", "dump"}) {
+        ToolRun run = Tool(std::string(args) + " " + Quoted(kFixtures / "bad_unknown_record_type.bin"));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("offset 1701 (0x6a5): unknown record type 0x7f"), std::string::npos) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+}
+
+TEST(ZemraNrbfTest, DumpPrintsTheRecordTree) {
+    ToolRun run = Tool("dump " + Quoted(kFixtures / "merge_one.bin"));
+    EXPECT_EQ(run.status, 0);
+    for (const char* line : {"header root=#1\n", "library 2 \"Gen, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null\"\n",
+                             "#1 ClassWithMembersAndTypes @0x51 MergeFileData (library 2)\n  data: -> #3\n",
+                             "  [0]:\n    #-6 SystemClassWithMembersAndTypes @0x596 System.Collections.Generic.KeyValuePair",
+                             "      key:\n        #7 BinaryObjectString @0x692 \"Game.dll\"\n      value: -> #8\n",
+                             "#8 ArraySinglePrimitive @0x6a5 Byte[100] (100 bytes)\n", "  HashSize: Int32 3\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n---\n" << run.output;
+}
+
+TEST(ZemraNrbfTest, PackWritesWhatTheFixtureHolds) {
+    test::TempDir dir;
+    std::string fixture = test::ReadFile(kFixtures / "merge_one.bin");
+    MergeFileReadResult read = MergeFileData::Read(fixture);
+    ASSERT_TRUE(read.Ok());
+    test::WriteFile(dir / "game.bin", std::string(*read.file->data.Find("Game.dll")));
+    ToolRun run = Tool("pack --library 'Gen, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' " +
+                   Quoted(dir / "core.bytes") + " Game.dll=" + Quoted(dir / "game.bin"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::ReadFile(dir / "core.bytes") == fixture);
+
+    ToolRun missing = Tool("pack " + Quoted(dir / "out.bytes") + " A.so=" + Quoted(dir / "absent"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("cannot read"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.bytes"));
+}
+
+} // namespace
+} // namespace zemra
