@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -179,8 +180,15 @@ MergeFileReadResult MergeFileData::ReadFile(const std::filesystem::path &path) {
         return fail("not a regular file");
     }
     size_t size = static_cast<size_t>(info.st_size);
-    // Left uninitialised: the read fills it, and zeroing 64 MB first would cost as much again.
-    std::shared_ptr<char[]> storage(new char[size ? size : 1]);
+    // Pages mapped in one go (faulting them in one by one costs as much as the copy), and not zeroed
+    // by us: the read fills them.
+    size_t mapped = size ? size : 1;
+    void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED) {
+        ::close(fd);
+        return fail(std::strerror(errno));
+    }
+    std::shared_ptr<char[]> storage(static_cast<char*>(memory), [mapped](char* p) { ::munmap(p, mapped); });
     size_t done = 0;
     while (done < size) {
         ssize_t got = ::read(fd, storage.get() + done, size - done);
