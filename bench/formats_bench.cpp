@@ -39,12 +39,12 @@ struct CodeFile {
     }
 };
 
-CodeFile& File() {
+CodeFile &File() {
     static CodeFile file;
     return file;
 }
 
-long StatusKb(const char* field) {
+long StatusKb(const char *field) {
     std::ifstream in("/proc/self/status");
     std::string line;
     size_t length = std::strlen(field);
@@ -56,14 +56,14 @@ long StatusKb(const char* field) {
 // Resets the peak RSS to the current RSS, so that each run measures its own peak.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-void ReportPeak(benchmark::State& state, long rssBefore) {
+void ReportPeak(benchmark::State &state, long rssBefore) {
     state.counters["peak_extra_MB"] = static_cast<double>(StatusKb("VmHWM:") - rssBefore) / 1024.0;
     state.counters["payload_MB"] = static_cast<double>(kImages * kImageBytes) / (1 << 20);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * File().bytes.size()));
 }
 
-void BM_MergeFileRead(benchmark::State& state) {
-    CodeFile& file = File();
+void BM_MergeFileRead(benchmark::State &state) {
+    CodeFile &file = File();
     long before = StatusKb("VmRSS:");
     ResetPeak();
     for (auto _ : state) {
@@ -75,8 +75,8 @@ void BM_MergeFileRead(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeFileRead)->Unit(benchmark::kMillisecond);
 
-void BM_MergeFileRead_Baseline(benchmark::State& state) {
-    CodeFile& file = File();
+void BM_MergeFileRead_Baseline(benchmark::State &state) {
+    CodeFile &file = File();
     long before = StatusKb("VmRSS:");
     ResetPeak();
     for (auto _ : state) {
@@ -89,8 +89,8 @@ void BM_MergeFileRead_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeFileRead_Baseline)->Unit(benchmark::kMillisecond);
 
-void BM_MergeFileParse(benchmark::State& state) {
-    CodeFile& file = File();
+void BM_MergeFileParse(benchmark::State &state) {
+    CodeFile &file = File();
     long before = StatusKb("VmRSS:");
     ResetPeak();
     for (auto _ : state) {
@@ -102,8 +102,8 @@ void BM_MergeFileParse(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeFileParse)->Unit(benchmark::kMillisecond);
 
-void BM_MergeFileParse_Baseline(benchmark::State& state) {
-    CodeFile& file = File();
+void BM_MergeFileParse_Baseline(benchmark::State &state) {
+    CodeFile &file = File();
     std::unique_ptr<char[]> copy(new char[file.bytes.size()]);
     long before = StatusKb("VmRSS:");
     ResetPeak();

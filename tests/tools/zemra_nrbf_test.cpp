@@ -20,10 +20,10 @@ struct ToolRun {
     std::string output; // stdout and stderr
 };
 
-ToolRun Tool(const std::string& args) {
+ToolRun Tool(const std::string &args) {
     std::string command = std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-nrbf " + args + " 2>&1";
     ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     size_t got;
@@ -33,7 +33,7 @@ ToolRun Tool(const std::string& args) {
     return run;
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const std::filesystem::path &path) { return "'" + path.string() + "'"; }
 
 TEST(ZemraNrbfTest, ListPrintsNameLengthAndMd5InStoredOrder) {
     ToolRun run = Tool("list " + Quoted(kFixtures / "merge_several.bin"));
@@ -46,7 +46,7 @@ TEST(ZemraNrbfTest, ListPrintsNameLengthAndMd5InStoredOrder) {
 }
 
 TEST(ZemraNrbfTest, MalformedFileGivesOneLineWithTheOffset) {
-    for (const char* args : {"list", "dump"}) {
+    for (const char *args : {"list", "dump"}) {
         ToolRun run = Tool(std::string(args) + " " + Quoted(kFixtures / "bad_unknown_record_type.bin"));
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find("offset 1701 (0x6a5): unknown record type 0x7f"), std::string::npos) << run.output;
@@ -57,11 +57,12 @@ TEST(ZemraNrbfTest, MalformedFileGivesOneLineWithTheOffset) {
 TEST(ZemraNrbfTest, DumpPrintsTheRecordTree) {
     ToolRun run = Tool("dump " + Quoted(kFixtures / "merge_one.bin"));
     EXPECT_EQ(run.status, 0);
-    for (const char* line : {"header root=#1\n", "library 2 \"Gen, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null\"\n",
-                             "#1 ClassWithMembersAndTypes @0x51 MergeFileData (library 2)\n  data: -> #3\n",
-                             "  [0]:\n    #-6 SystemClassWithMembersAndTypes @0x596 System.Collections.Generic.KeyValuePair",
-                             "      key:\n        #7 BinaryObjectString @0x692 \"Game.dll\"\n      value: -> #8\n",
-                             "#8 ArraySinglePrimitive @0x6a5 Byte[100] (100 bytes)\n", "  HashSize: Int32 3\n"})
+    for (const char *line :
+         {"header root=#1\n", "library 2 \"Gen, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null\"\n",
+          "#1 ClassWithMembersAndTypes @0x51 MergeFileData (library 2)\n  data: -> #3\n",
+          "  [0]:\n    #-6 SystemClassWithMembersAndTypes @0x596 System.Collections.Generic.KeyValuePair",
+          "      key:\n        #7 BinaryObjectString @0x692 \"Game.dll\"\n      value: -> #8\n",
+          "#8 ArraySinglePrimitive @0x6a5 Byte[100] (100 bytes)\n", "  HashSize: Int32 3\n"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n---\n" << run.output;
 }
 
@@ -72,7 +73,7 @@ TEST(ZemraNrbfTest, PackWritesWhatTheFixtureHolds) {
     ASSERT_TRUE(read.Ok());
     test::WriteFile(dir / "game.bin", std::string(*read.file->data.Find("Game.dll")));
     ToolRun run = Tool("pack --library 'Gen, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' " +
-                   Quoted(dir / "core.bytes") + " Game.dll=" + Quoted(dir / "game.bin"));
+                       Quoted(dir / "core.bytes") + " Game.dll=" + Quoted(dir / "game.bin"));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::ReadFile(dir / "core.bytes") == fixture);
 

@@ -3,9 +3,9 @@
 //   zemra-nrbf dump FILE                       the record tree
 //   zemra-nrbf pack [--library NAME] OUT NAME=PATH...
 // A malformed file gives one line on stderr with the byte offset, and exit status 1.
+#include "zemra/platform/formats/detail/md5_hex.h"
 #include "zemra/platform/formats/merge_file_data.h"
 #include "zemra/platform/formats/nrbf_reader.h"
-#include "zemra/platform/hotcode/detail/md5_hex.h"
 
 #include <fmt/format.h>
 

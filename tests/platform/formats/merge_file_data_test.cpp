@@ -1,10 +1,11 @@
 #include "zemra/platform/formats/merge_file_data.h"
 
+#include "zemra/platform/formats/detail/md5_hex.h"
+
 #include "support/temp_dir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <fstream>
 #include <sstream>
@@ -16,14 +17,7 @@ const std::filesystem::path kFixtures = std::filesystem::path(ZEMRA_FIXTURES_DIR
 
 std::string Fixture(const std::string &name) { return test::ReadFile(kFixtures / name); }
 
-std::string Md5Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
-    return hex;
-}
+using detail::Md5Hex;
 
 struct Expected {
     std::string root;
@@ -142,6 +136,14 @@ TEST(MergeFileDataTest, ReadFileOwnsItsBytesAndNamesTheFile) {
     MergeFileReadResult read = MergeFileData::ReadFile(dir / "core.bytes");
     ASSERT_TRUE(read.Ok()) << read.error;
     EXPECT_EQ(Lines(read.file->data), ReadSidecar("merge_several").entries);
+
+    MergeFileReadResult checked = MergeFileData::ReadFile(dir / "core.bytes", Md5Hex(Fixture("merge_several.bin")));
+    EXPECT_TRUE(checked.Ok()) << checked.error;
+    MergeFileReadResult mismatch = MergeFileData::ReadFile(dir / "core.bytes", Md5Hex("something else"));
+    EXPECT_EQ(mismatch.status, MergeFileStatus::HashMismatch);
+    EXPECT_FALSE(mismatch.file.has_value());
+    EXPECT_EQ(mismatch.error,
+              "core.bytes: MD5 is " + Md5Hex(Fixture("merge_several.bin")) + ", expected " + Md5Hex("something else"));
 
     MergeFileReadResult missing = MergeFileData::ReadFile(dir / "absent.bytes");
     EXPECT_EQ(missing.status, MergeFileStatus::Unreadable);

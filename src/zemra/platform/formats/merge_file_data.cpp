@@ -1,6 +1,7 @@
 #include "zemra/platform/formats/merge_file_data.h"
 
 #include "zemra/core/zemra_exception.h"
+#include "zemra/platform/formats/detail/md5_hex.h"
 #include "zemra/platform/formats/nrbf_writer.h"
 
 #include <fmt/format.h>
@@ -165,7 +166,7 @@ MergeFileReadResult MergeFileData::Read(std::string_view bytes) {
     return result;
 }
 
-MergeFileReadResult MergeFileData::ReadFile(const std::filesystem::path &path) {
+MergeFileReadResult MergeFileData::ReadFile(const std::filesystem::path &path, std::string_view expectedMd5) {
     MergeFileReadResult result;
     auto fail = [&](const std::string &why) {
         result.status = MergeFileStatus::Unreadable;
@@ -183,12 +184,12 @@ MergeFileReadResult MergeFileData::ReadFile(const std::filesystem::path &path) {
     // Pages mapped in one go (faulting them in one by one costs as much as the copy), and not zeroed
     // by us: the read fills them.
     size_t mapped = size ? size : 1;
-    void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void *memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (memory == MAP_FAILED) {
         ::close(fd);
         return fail(std::strerror(errno));
     }
-    std::shared_ptr<char[]> storage(static_cast<char*>(memory), [mapped](char* p) { ::munmap(p, mapped); });
+    std::shared_ptr<char[]> storage(static_cast<char *>(memory), [mapped](char *p) { ::munmap(p, mapped); });
     size_t done = 0;
     while (done < size) {
         ssize_t got = ::read(fd, storage.get() + done, size - done);
@@ -200,7 +201,16 @@ MergeFileReadResult MergeFileData::ReadFile(const std::filesystem::path &path) {
         done += static_cast<size_t>(got);
     }
     ::close(fd);
-    result = Read(std::string_view(storage.get(), size));
+    std::string_view bytes(storage.get(), size);
+    if (!expectedMd5.empty()) {
+        std::string actual = detail::Md5Hex(bytes);
+        if (actual != expectedMd5) {
+            result.status = MergeFileStatus::HashMismatch;
+            result.error = fmt::format("{}: MD5 is {}, expected {}", path.filename().string(), actual, expectedMd5);
+            return result;
+        }
+    }
+    result = Read(bytes);
     if (!result.Ok()) {
         result.error = path.filename().string() + ": " + result.error;
         return result;

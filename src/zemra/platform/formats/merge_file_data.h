@@ -30,6 +30,7 @@ enum class MergeFileStatus {
     Unreadable,       // the file could not be read
     Malformed,        // not a valid stream, or a dictionary that breaks its rules
     NotMergeFileData, // a valid stream whose root is something else
+    HashMismatch,     // the file is not the one expected (its MD5 differs)
 };
 
 struct MergeFileReadResult;
@@ -41,8 +42,9 @@ public:
 
     // Reads bytes that the caller keeps alive as long as `data` is used.
     static MergeFileReadResult Read(std::string_view bytes);
-    // Reads a whole file; the result owns its bytes.
-    static MergeFileReadResult ReadFile(const std::filesystem::path &path);
+    // Reads a whole file; the result owns its bytes. With an expected MD5 (lower-case hex), a file
+    // whose digest differs is refused before it is parsed.
+    static MergeFileReadResult ReadFile(const std::filesystem::path &path, std::string_view expectedMd5 = {});
     std::string Write(const MergeFileWriteSettings &settings = {}) const;
 
 private:

@@ -3,9 +3,9 @@
 #include "zemra/base/reset_registry.h"
 #include "zemra/base/type_registry.h"
 #include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/formats/detail/md5_hex.h"
 #include "zemra/platform/hotcode/code_image.h"
 #include "zemra/platform/hotcode/detail/elf_section.h"
-#include "zemra/platform/hotcode/detail/md5_hex.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "zemra/platform/hotcode/detail/md5_hex.h"
+#include "zemra/platform/formats/detail/md5_hex.h"
 
 #include <openssl/evp.h>
 
