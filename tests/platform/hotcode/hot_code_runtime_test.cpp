@@ -8,6 +8,7 @@
 #include "zemra/platform/hotcode/code_image.h"
 #include "zemra/platform/hotcode/detail/elf_section.h"
 
+#include "support/fake_hot_code_runtime.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -152,18 +153,17 @@ TEST(HotCodeRuntimeTest, ImagesWithoutEntryOrWithAThrowingEntryFailCleanly) {
     EXPECT_EQ(retry.error, thrown.error);
 }
 
-class ScriptedRuntime : public IHotCodeRuntime {
-public:
-    MetadataLoadResult LoadMetadata(std::string_view, MetadataMode) override {
-        return MetadataLoadResult::BadDebugSymbols;
-    }
-    CodeLoadResult LoadAssembly(const std::string &, std::string_view) override { return {}; }
-};
-
 TEST(HotCodeRuntimeTest, CurrentRuntimeCanBeReplacedUntilReset) {
-    ScriptedRuntime scripted;
-    HotCodeRuntime::SetCurrent(&scripted);
-    EXPECT_EQ(&HotCodeRuntime::Current(), &scripted);
+    test::FakeHotCodeRuntime fake;
+    fake.ScriptMetadata("m", MetadataLoadResult::BadDebugSymbols);
+    fake.RejectAssembly("Bad.so", "rejected");
+    fake.Install();
+    EXPECT_EQ(HotCodeRuntime::Current().LoadMetadata("m", MetadataMode::Superset), MetadataLoadResult::BadDebugSymbols);
+    EXPECT_EQ(HotCodeRuntime::Current().LoadAssembly("Bad.so", "xyz").error, "rejected");
+    EXPECT_TRUE(HotCodeRuntime::Current().LoadAssembly("Good.so", "").ok);
+    ASSERT_EQ(fake.Calls().size(), 3u);
+    EXPECT_EQ(fake.Calls()[1].name, "Bad.so");
+    EXPECT_EQ(fake.Calls()[1].bytes, 3u);
     ResetForTests();
     EXPECT_EQ(&HotCodeRuntime::Current(), &HotCodeRuntime::Real());
 }
