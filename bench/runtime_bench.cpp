@@ -27,13 +27,13 @@ std::atomic<int64_t> allocations{0};
 
 } // namespace
 
-void* operator new(std::size_t size) {
+void *operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void *p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace zemra {
 namespace {
@@ -41,7 +41,7 @@ namespace {
 constexpr int Items = 100000;
 
 struct Item final : HeapNode {
-    bool LessThan(const HeapNode& other) const override { return key < static_cast<const Item&>(other).key; }
+    bool LessThan(const HeapNode &other) const override { return key < static_cast<const Item &>(other).key; }
     float key = 0;
 };
 
@@ -49,41 +49,41 @@ std::vector<float> RandomKeys(int count, float low, float high, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> distribution(low, high);
     std::vector<float> keys(static_cast<size_t>(count));
-    for (float& key : keys) key = distribution(random);
+    for (float &key : keys) key = distribution(random);
     return keys;
 }
 
-void ReportAllocations(benchmark::State& state, int64_t before, int64_t perIteration) {
+void ReportAllocations(benchmark::State &state, int64_t before, int64_t perIteration) {
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
                                                   static_cast<double>(state.iterations() * perIteration));
     state.SetItemsProcessed(state.iterations() * perIteration);
 }
 
 // Push 100k nodes, then pop them all.
-void BM_HeapPushPop(benchmark::State& state) {
+void BM_HeapPushPop(benchmark::State &state) {
     auto keys = RandomKeys(Items, 0, 1000, 1);
     std::vector<Item> items(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) items[i].key = keys[i];
     Heap<Item> heap(Items);
     int64_t before = allocations.load();
     for (auto _ : state) {
-        for (Item& item : items) heap.Push(&item);
-        while (Item* top = heap.Pop()) benchmark::DoNotOptimize(top);
+        for (Item &item : items) heap.Push(&item);
+        while (Item *top = heap.Pop()) benchmark::DoNotOptimize(top);
     }
     ReportAllocations(state, before, Items);
 }
 BENCHMARK(BM_HeapPushPop);
 
-void BM_HeapPushPop_Baseline(benchmark::State& state) {
+void BM_HeapPushPop_Baseline(benchmark::State &state) {
     auto keys = RandomKeys(Items, 0, 1000, 1);
     std::vector<Item> items(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) items[i].key = keys[i];
-    std::vector<Item*> heap;
+    std::vector<Item *> heap;
     heap.reserve(Items);
-    auto greater = [](const Item* a, const Item* b) { return b->LessThan(*a); };
+    auto greater = [](const Item *a, const Item *b) { return b->LessThan(*a); };
     int64_t before = allocations.load();
     for (auto _ : state) {
-        for (Item& item : items) {
+        for (Item &item : items) {
             heap.push_back(&item);
             std::push_heap(heap.begin(), heap.end(), greater);
         }
@@ -117,7 +117,7 @@ public:
     void Update(float dt) {
         _now += dt;
         while (!_queue.empty() && _queue.top().deadline <= _now) {
-            Entry entry = std::move(const_cast<Entry&>(_queue.top()));
+            Entry entry = std::move(const_cast<Entry &>(_queue.top()));
             _queue.pop();
             if (!_cancelled[entry.id]) entry.callback();
         }
@@ -136,7 +136,7 @@ private:
         std::function<void()> callback;
     };
     struct Later {
-        bool operator()(const Entry& a, const Entry& b) const {
+        bool operator()(const Entry &a, const Entry &b) const {
             return a.deadline != b.deadline ? a.deadline > b.deadline : a.id > b.id;
         }
     };
@@ -150,7 +150,7 @@ private:
 constexpr float FrameDelta = 1.0f / 30;
 
 // Start 100k one-shot timers with random delays up to 10 s, then step 30 fps frames until all fired.
-void BM_TimerFire(benchmark::State& state) {
+void BM_TimerFire(benchmark::State &state) {
     auto delays = RandomKeys(Items, 0, 10, 2);
     Timer timer(Items);
     int64_t fired = 0;
@@ -169,7 +169,7 @@ void BM_TimerFire(benchmark::State& state) {
 }
 BENCHMARK(BM_TimerFire)->Unit(benchmark::kMillisecond);
 
-void BM_TimerFire_Baseline(benchmark::State& state) {
+void BM_TimerFire_Baseline(benchmark::State &state) {
     auto delays = RandomKeys(Items, 0, 10, 2);
     QueueTimer timer(Items);
     int64_t fired = 0;
@@ -188,7 +188,7 @@ BENCHMARK(BM_TimerFire_Baseline)->Unit(benchmark::kMillisecond);
 // started 512 operations earlier; a 10 ms frame every 64 operations.
 constexpr int ChurnWindow = 512;
 
-void BM_TimerChurn(benchmark::State& state) {
+void BM_TimerChurn(benchmark::State &state) {
     auto delays = RandomKeys(Items, 1, 2, 3);
     Timer timer(ChurnWindow * 2);
     std::vector<TimerId> live(ChurnWindow);
@@ -197,7 +197,7 @@ void BM_TimerChurn(benchmark::State& state) {
     bool warm = false;
     for (auto _ : state) {
         for (int i = 0; i < Items; ++i) {
-            TimerId& slot = live[static_cast<size_t>(i % ChurnWindow)];
+            TimerId &slot = live[static_cast<size_t>(i % ChurnWindow)];
             timer.StopTimer(slot);
             slot = timer.StartTimer([&fired] { ++fired; }, delays[static_cast<size_t>(i)]);
             if (i % 64 == 63) timer.Update(0.01f);
@@ -212,7 +212,7 @@ void BM_TimerChurn(benchmark::State& state) {
 }
 BENCHMARK(BM_TimerChurn)->Unit(benchmark::kMillisecond);
 
-void BM_TimerChurn_Baseline(benchmark::State& state) {
+void BM_TimerChurn_Baseline(benchmark::State &state) {
     auto delays = RandomKeys(Items, 1, 2, 3);
     std::vector<uint32_t> live(ChurnWindow);
     int64_t fired = 0;
@@ -221,7 +221,7 @@ void BM_TimerChurn_Baseline(benchmark::State& state) {
     for (auto _ : state) {
         QueueTimer timer(Items);
         for (int i = 0; i < Items; ++i) {
-            uint32_t& slot = live[static_cast<size_t>(i % ChurnWindow)];
+            uint32_t &slot = live[static_cast<size_t>(i % ChurnWindow)];
             if (i >= ChurnWindow) timer.Stop(slot);
             slot = timer.Start([&fired] { ++fired; }, delays[static_cast<size_t>(i)]);
             if (i % 64 == 63) timer.Update(0.01f);

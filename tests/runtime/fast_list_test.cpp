@@ -12,7 +12,7 @@
 namespace zemra {
 namespace {
 
-std::vector<std::string> Items(const FastList<std::string>& list) { return {list.begin(), list.end()}; }
+std::vector<std::string> Items(const FastList<std::string> &list) { return {list.begin(), list.end()}; }
 
 TEST(FastListTest, GrowsFromFourByDoubling) {
     FastList<int> list;
@@ -41,7 +41,7 @@ TEST(FastListTest, CapacityCanShrinkOnlyAboveTheCount) {
 
 TEST(FastListTest, RemovalSwapsTheLastItemIn) {
     FastList<std::string> list;
-    for (const char* s : {"A", "B", "C"}) list.Add(s);
+    for (const char *s : {"A", "B", "C"}) list.Add(s);
     list.RemoveAt(0);
     EXPECT_EQ(Items(list), (std::vector<std::string>{"C", "B"}));
     list.RemoveAt(5);
@@ -78,7 +78,7 @@ TEST(FastListTest, VacatedSlotsReleaseWhatTheyHeld) {
 TEST(FastListTest, SearchesLookOnlyAtTheirRange) {
     FastList<int> list;
     for (int v : {5, 7, 5, 9}) list.Add(v);
-    auto isFive = [](const int& v) { return v == 5; };
+    auto isFive = [](const int &v) { return v == 5; };
     EXPECT_EQ(list.IndexOf(5), 0);
     EXPECT_EQ(list.IndexOf(5, 1), 2);
     EXPECT_EQ(list.IndexOf(5, 1, 1), -1);
@@ -86,15 +86,15 @@ TEST(FastListTest, SearchesLookOnlyAtTheirRange) {
     EXPECT_FALSE(list.Contains(0));
     EXPECT_TRUE(list.Contains(9));
     EXPECT_EQ(list.FindIndex(1, isFive), 2);
-    EXPECT_EQ(list.FindIndex(0, 2, [](const int& v) { return v == 9; }), -1);
+    EXPECT_EQ(list.FindIndex(0, 2, [](const int &v) { return v == 9; }), -1);
     EXPECT_TRUE(list.Exists(isFive));
-    EXPECT_EQ(list.Find([](const int& v) { return v > 6; }), 7);
-    EXPECT_EQ(list.Find([](const int& v) { return v > 100; }), 0);
+    EXPECT_EQ(list.Find([](const int &v) { return v > 6; }), 7);
+    EXPECT_EQ(list.Find([](const int &v) { return v > 100; }), 0);
     EXPECT_FALSE(FastList<int>().Contains(0));
 
     FastList<std::string> names;
     names.Add("a");
-    EXPECT_EQ(names.Find([](const std::string& s) { return s == "z"; }), "");
+    EXPECT_EQ(names.Find([](const std::string &s) { return s == "z"; }), "");
 }
 
 TEST(FastListTest, CopyToNeedsRoomInTheDestination) {

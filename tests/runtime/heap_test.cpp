@@ -12,12 +12,12 @@ namespace {
 
 struct Item final : HeapNode {
     explicit Item(int key) : key(key) {}
-    bool LessThan(const HeapNode& other) const override { return key < static_cast<const Item&>(other).key; }
+    bool LessThan(const HeapNode &other) const override { return key < static_cast<const Item &>(other).key; }
     int key;
 };
 
 // The heap invariant: every node sits where its Index says and is not less than its parent.
-void ExpectValid(const Heap<Item>& heap) {
+void ExpectValid(const Heap<Item> &heap) {
     for (int i = 0; i < heap.Count(); ++i) {
         ASSERT_NE(heap.Get(i), nullptr);
         EXPECT_EQ(heap.Get(i)->Index, i);
@@ -27,9 +27,9 @@ void ExpectValid(const Heap<Item>& heap) {
     }
 }
 
-std::vector<int> PopAll(Heap<Item>& heap) {
+std::vector<int> PopAll(Heap<Item> &heap) {
     std::vector<int> keys;
-    while (Item* item = heap.Pop()) {
+    while (Item *item = heap.Pop()) {
         EXPECT_EQ(item->Index, -1);
         keys.push_back(item->key);
     }
@@ -81,7 +81,7 @@ TEST(HeapTest, RemoveKeepsTheHeapValid) {
             items.push_back(std::make_unique<Item>(i));
             heap.Push(items.back().get());
         }
-        Item* removed = heap.Get(c.removed);
+        Item *removed = heap.Get(c.removed);
         EXPECT_TRUE(heap.Remove(removed));
         EXPECT_EQ(removed->Index, -1);
         EXPECT_FALSE(heap.Contains(removed));
@@ -103,12 +103,12 @@ TEST(HeapTest, UpdateMovesAChangedNodeUpOrDown) {
         items.push_back(std::make_unique<Item>(key));
         heap.Push(items.back().get());
     }
-    Item* last = items[6].get();
+    Item *last = items[6].get();
     last->key = 5;
     EXPECT_TRUE(heap.Update(last));
     EXPECT_EQ(heap.Top(), last);
     ExpectValid(heap);
-    Item* first = items[0].get();
+    Item *first = items[0].get();
     first->key = 65;
     EXPECT_TRUE(heap.Update(last)); // unchanged key: stays on top
     EXPECT_TRUE(heap.Update(first));

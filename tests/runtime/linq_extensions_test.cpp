@@ -12,7 +12,7 @@ namespace {
 TEST(LinqExtensionsTest, ConvertIsLazyAndInOrder) {
     std::vector<std::any> source{std::any(1), std::any(2), std::any(3)};
     std::vector<int> seen;
-    auto converted = LinqExtensions::Convert<std::string>(source, [&](const std::any& value) {
+    auto converted = LinqExtensions::Convert<std::string>(source, [&](const std::any &value) {
         seen.push_back(std::any_cast<int>(value));
         return std::to_string(std::any_cast<int>(value) * 10);
     });

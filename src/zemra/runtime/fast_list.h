@@ -19,7 +19,7 @@ namespace zemra {
 template <typename T> class FastList {
 public:
     static constexpr int DefaultCapacity = 4;
-    using Predicate = std::function<bool(const T&)>;
+    using Predicate = std::function<bool(const T &)>;
 
     FastList() = default;
     explicit FastList(int capacity) {
@@ -36,39 +36,39 @@ public:
         _items = std::move(items);
     }
 
-    T& operator[](int index) { return _items[static_cast<size_t>(index)]; }
-    const T& operator[](int index) const { return _items[static_cast<size_t>(index)]; }
+    T &operator[](int index) { return _items[static_cast<size_t>(index)]; }
+    const T &operator[](int index) const { return _items[static_cast<size_t>(index)]; }
 
     void Add(T item) {
         if (_size >= Capacity()) Grow(_size + 1);
         _items[static_cast<size_t>(_size++)] = std::move(item);
     }
 
-    bool Exists(const Predicate& match) const { return FindIndex(0, match) != -1; }
+    bool Exists(const Predicate &match) const { return FindIndex(0, match) != -1; }
     // The first matching item, else T{}.
-    T Find(const Predicate& match) const {
+    T Find(const Predicate &match) const {
         int i = FindIndex(0, match);
         return i == -1 ? T{} : _items[static_cast<size_t>(i)];
     }
-    int FindIndex(int startIndex, const Predicate& match) const {
+    int FindIndex(int startIndex, const Predicate &match) const {
         return FindIndex(startIndex, _size - startIndex, match);
     }
-    int FindIndex(int startIndex, int count, const Predicate& match) const {
+    int FindIndex(int startIndex, int count, const Predicate &match) const {
         for (int i = startIndex, end = startIndex + count; i < end; ++i) {
             if (match(_items[static_cast<size_t>(i)])) return i;
         }
         return -1;
     }
 
-    int IndexOf(const T& item) const { return IndexOf(item, 0, _size); }
-    int IndexOf(const T& item, int index) const { return IndexOf(item, index, _size - index); }
-    int IndexOf(const T& item, int index, int count) const {
+    int IndexOf(const T &item) const { return IndexOf(item, 0, _size); }
+    int IndexOf(const T &item, int index) const { return IndexOf(item, index, _size - index); }
+    int IndexOf(const T &item, int index, int count) const {
         for (int i = index, end = index + count; i < end; ++i) {
             if (_items[static_cast<size_t>(i)] == item) return i;
         }
         return -1;
     }
-    bool Contains(const T& item) const { return _size > 0 && IndexOf(item) != -1; }
+    bool Contains(const T &item) const { return _size > 0 && IndexOf(item) != -1; }
 
     // Moves the last item into the hole; nothing for an index outside the items.
     void RemoveAt(int index) {
@@ -81,7 +81,7 @@ public:
         if (_size == 0) return;
         _items[static_cast<size_t>(--_size)] = T{};
     }
-    bool Remove(const T& item) {
+    bool Remove(const T &item) {
         int i = IndexOf(item);
         if (i == -1) return false;
         RemoveAt(i);
@@ -96,7 +96,7 @@ public:
 
     // Copies the items in order into `array` from `arrayIndex`. A destination without room for
     // them throws ZemraException and is left untouched.
-    template <typename Array> void CopyTo(Array& array, int arrayIndex = 0) const {
+    template <typename Array> void CopyTo(Array &array, int arrayIndex = 0) const {
         if (arrayIndex < 0 || std::size(array) < static_cast<size_t>(arrayIndex) + static_cast<size_t>(_size)) {
             throw ZemraException("FastList.CopyTo: the destination has no room for " + std::to_string(_size) +
                                  " items at index " + std::to_string(arrayIndex));
@@ -104,10 +104,10 @@ public:
         std::copy(begin(), end(), std::begin(array) + arrayIndex);
     }
 
-    T* begin() { return _items.data(); }
-    T* end() { return _items.data() + _size; }
-    const T* begin() const { return _items.data(); }
-    const T* end() const { return _items.data() + _size; }
+    T *begin() { return _items.data(); }
+    T *end() { return _items.data() + _size; }
+    const T *begin() const { return _items.data(); }
+    const T *end() const { return _items.data() + _size; }
 
 private:
     void Grow(int needed) {

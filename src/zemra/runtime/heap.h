@@ -19,18 +19,18 @@ namespace zemra {
 namespace detail {
 
 template <typename T, typename = void> struct HeapSlot {
-    T* node = nullptr;
+    T *node = nullptr;
     HeapSlot() = default;
-    explicit HeapSlot(T* n) : node(n) {}
-    static bool Less(const HeapSlot& a, const HeapSlot& b) { return a.node->LessThan(*b.node); }
+    explicit HeapSlot(T *n) : node(n) {}
+    static bool Less(const HeapSlot &a, const HeapSlot &b) { return a.node->LessThan(*b.node); }
 };
 
-template <typename T> struct HeapSlot<T, std::void_t<decltype(std::declval<const T&>().HeapKey())>> {
-    decltype(std::declval<const T&>().HeapKey()) key{};
-    T* node = nullptr;
+template <typename T> struct HeapSlot<T, std::void_t<decltype(std::declval<const T &>().HeapKey())>> {
+    decltype(std::declval<const T &>().HeapKey()) key{};
+    T *node = nullptr;
     HeapSlot() = default;
-    explicit HeapSlot(T* n) : key(n->HeapKey()), node(n) {}
-    static bool Less(const HeapSlot& a, const HeapSlot& b) { return T::HeapKeyLess(a.key, b.key); }
+    explicit HeapSlot(T *n) : key(n->HeapKey()), node(n) {}
+    static bool Less(const HeapSlot &a, const HeapSlot &b) { return T::HeapKeyLess(a.key, b.key); }
 };
 
 } // namespace detail
@@ -50,14 +50,14 @@ public:
     bool Empty() const { return _size == 0; }
 
     // The node at a heap position, or null outside 0..Count-1.
-    T* Get(int index) const { return index >= 0 && index < _size ? _nodes[index].node : nullptr; }
-    T* Top() const { return _size > 0 ? _nodes[0].node : nullptr; }
+    T *Get(int index) const { return index >= 0 && index < _size ? _nodes[index].node : nullptr; }
+    T *Top() const { return _size > 0 ? _nodes[0].node : nullptr; }
 
-    bool Contains(const T* node) const {
+    bool Contains(const T *node) const {
         return node != nullptr && node->Index >= 0 && node->Index < _size && _nodes[node->Index].node == node;
     }
 
-    void Push(T* node) {
+    void Push(T *node) {
         if (++_size > _capacity) {
             _capacity *= 2;
             _nodes.resize(static_cast<size_t>(_capacity));
@@ -66,9 +66,9 @@ public:
     }
 
     // Removes and returns the top node (its Index becomes -1), or null for an empty heap.
-    T* Pop() {
+    T *Pop() {
         if (_size == 0) return nullptr;
-        T* top = _nodes[0].node;
+        T *top = _nodes[0].node;
         top->Index = -1;
         _nodes[0] = Slot();
         if (--_size > 0) {
@@ -80,7 +80,7 @@ public:
     }
 
     // Removes a contained node (its Index becomes -1); false when the node is not in this heap.
-    bool Remove(T* node) {
+    bool Remove(T *node) {
         if (!Contains(node)) return false;
         int hole = node->Index;
         --_size;
@@ -94,7 +94,7 @@ public:
     }
 
     // Moves a contained node to its place after its key changed; false when it is not in this heap.
-    bool Update(T* node) {
+    bool Update(T *node) {
         if (!Contains(node)) return false;
         int i = node->Index;
         Slot slot(node);
@@ -113,7 +113,7 @@ public:
     }
 
 private:
-    void Place(const Slot& slot, int i) {
+    void Place(const Slot &slot, int i) {
         _nodes[i] = slot;
         slot.node->Index = i;
     }

@@ -10,7 +10,7 @@ public:
     virtual ~HeapNode() = default;
 
     // True when this node must come out of the heap before `other` (a node of the same heap).
-    virtual bool LessThan(const HeapNode& other) const = 0;
+    virtual bool LessThan(const HeapNode &other) const = 0;
 
     // Position in the heap; written only by the heap.
     int Index = 0;

@@ -9,10 +9,10 @@
 namespace zemra::LinqExtensions {
 
 template <typename T, std::ranges::viewable_range Source, typename Converter>
-auto Convert(Source&& source, Converter converter) {
+auto Convert(Source &&source, Converter converter) {
     return std::views::transform(
         std::forward<Source>(source),
-        [converter = std::move(converter)](const auto& element) -> T { return converter(element); });
+        [converter = std::move(converter)](const auto &element) -> T { return converter(element); });
 }
 
 } // namespace zemra::LinqExtensions

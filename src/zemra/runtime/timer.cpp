@@ -18,7 +18,7 @@ void CheckInterval(float interval) {
 
 Timer::Timer(int initTimerCapacity) : _pool(initTimerCapacity), _heap(initTimerCapacity) {}
 
-Timer& Timer::Global() {
+Timer &Timer::Global() {
     static Timer global(8);
     static const bool registered = ResetRegistry::Register("Timer.Global", [] { global = Timer(8); });
     (void)registered;
@@ -27,7 +27,7 @@ Timer& Timer::Global() {
 
 TimerId Timer::StartTimer(TimerCallback callback, float interval, int loop, bool loopLastestTime) {
     CheckInterval(interval);
-    TimerNode& node = _pool.Allocate();
+    TimerNode &node = _pool.Allocate();
     node.OrderIndex = ++_timerNodeOrderIndex;
     node.Callback = std::move(callback);
     node.Interval = interval;
@@ -41,7 +41,7 @@ TimerId Timer::StartTimer(TimerCallback callback, float interval, int loop, bool
 }
 
 void Timer::StopTimer(TimerId timerId) {
-    TimerNode* node = _pool.Get(timerId);
+    TimerNode *node = _pool.Get(timerId);
     if (node == nullptr) return;
     if (node->Pause) {
         _pausedTimers.erase(timerId);
@@ -52,7 +52,7 @@ void Timer::StopTimer(TimerId timerId) {
 }
 
 void Timer::PauseTimer(TimerId timerId) {
-    TimerNode* node = _pool.Get(timerId);
+    TimerNode *node = _pool.Get(timerId);
     if (node == nullptr) return;
     // Checked first so that a second pause keeps the remaining time of the first.
     if (node->Pause) throw ZemraException("定时器已经暂停");
@@ -65,7 +65,7 @@ void Timer::PauseTimer(TimerId timerId) {
 void Timer::ResumeTimer(TimerId timerId) {
     auto it = _pausedTimers.find(timerId);
     if (it == _pausedTimers.end()) return;
-    TimerNode* node = it->second;
+    TimerNode *node = it->second;
     node->Pause = false;
     node->ExpireTime = _elapsedTime + node->PauseRemainingTime;
     _pausedTimers.erase(it);
@@ -73,7 +73,7 @@ void Timer::ResumeTimer(TimerId timerId) {
 }
 
 bool Timer::UpdateTimer(TimerId timerId, float interval, int loop, bool resetTime) {
-    TimerNode* node = _pool.Get(timerId);
+    TimerNode *node = _pool.Get(timerId);
     if (node == nullptr) return false;
     CheckInterval(interval);
     node->Interval = interval;
@@ -82,7 +82,7 @@ bool Timer::UpdateTimer(TimerId timerId, float interval, int loop, bool resetTim
     return _heap.Update(node);
 }
 
-void Timer::Reschedule(TimerNode& node) {
+void Timer::Reschedule(TimerNode &node) {
     // From the clock, the next expiry must lie past it; from the last expiry, past that one (catch-up
     // fires once per interval that fits). Otherwise the loop below would never end.
     float from = node.LoopLastestTime ? _elapsedTime : node.ExpireTime;
@@ -95,7 +95,7 @@ void Timer::Reschedule(TimerNode& node) {
 void Timer::Update(float deltaTime) {
     if (!std::isfinite(deltaTime)) throw ZemraException("定时器时间增量无效 (deltaTime is not finite)");
     _elapsedTime += deltaTime;
-    while (TimerNode* node = _heap.Top()) {
+    while (TimerNode *node = _heap.Top()) {
         if (!(node->ExpireTime <= _elapsedTime)) break;
         TimerId id = node->Id;
         TimerCallback callback = std::move(node->Callback);
@@ -111,11 +111,11 @@ void Timer::Update(float deltaTime) {
         // The callback is lent for the call (no copy per firing) and handed back unless the call
         // stopped its timer or cleared this one; also when it throws.
         struct GiveBack {
-            Timer& timer;
+            Timer &timer;
             TimerId id;
-            TimerCallback& callback;
+            TimerCallback &callback;
             ~GiveBack() {
-                TimerNode* node = timer._pool.Get(id);
+                TimerNode *node = timer._pool.Get(id);
                 if (node != nullptr && !node->Callback) node->Callback = std::move(callback);
             }
         } giveBack{*this, id, callback};

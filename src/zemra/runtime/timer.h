@@ -24,11 +24,11 @@ namespace zemra {
 class Timer {
 public:
     explicit Timer(int initTimerCapacity);
-    Timer(Timer&&) = default;
-    Timer& operator=(Timer&&) = default;
+    Timer(Timer &&) = default;
+    Timer &operator=(Timer &&) = default;
 
     // The framework's shared timer (capacity 8), created on first use; reset between tests.
-    static Timer& Global();
+    static Timer &Global();
 
     // loop: 0 or 1 fire once, N > 1 fire N times, negative (-1) fires until stopped.
     // loopLastestTime: count each next interval from the clock at firing instead of the last expiry.
@@ -50,13 +50,13 @@ public:
     int TimerCount() const { return _heap.Count(); }
 
 private:
-    void Reschedule(TimerNode& node);
+    void Reschedule(TimerNode &node);
 
     int _timerNodeOrderIndex = 0;
     float _elapsedTime = 0;
     TimerNodePool _pool;
     Heap<TimerNode> _heap;
-    std::unordered_map<TimerId, TimerNode*, TimerIdHash> _pausedTimers;
+    std::unordered_map<TimerId, TimerNode *, TimerIdHash> _pausedTimers;
 };
 
 } // namespace zemra

@@ -12,11 +12,11 @@ struct TimerId {
     int32_t Index = -1;
     int32_t Version = 0;
 
-    bool operator==(const TimerId&) const = default;
+    bool operator==(const TimerId &) const = default;
 };
 
 struct TimerIdHash {
-    size_t operator()(const TimerId& id) const noexcept {
+    size_t operator()(const TimerId &id) const noexcept {
         return std::hash<uint64_t>{}((static_cast<uint64_t>(static_cast<uint32_t>(id.Version)) << 32) |
                                      static_cast<uint32_t>(id.Index));
     }

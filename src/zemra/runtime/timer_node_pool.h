@@ -21,8 +21,8 @@ public:
     // Expiries this close fire in start order.
     static constexpr float ExpireTimeTolerance = 0.00001f;
 
-    bool LessThan(const HeapNode& other) const override {
-        return HeapKeyLess(HeapKey(), static_cast<const TimerNode&>(other).HeapKey());
+    bool LessThan(const HeapNode &other) const override {
+        return HeapKeyLess(HeapKey(), static_cast<const TimerNode &>(other).HeapKey());
     }
 
     // The heap keeps these beside its pointers, so ordering does not touch the nodes.
@@ -31,7 +31,7 @@ public:
         int32_t orderIndex;
     };
     Key HeapKey() const { return {ExpireTime, OrderIndex}; }
-    static bool HeapKeyLess(const Key& a, const Key& b) {
+    static bool HeapKeyLess(const Key &a, const Key &b) {
         float difference = a.expireTime - b.expireTime;
         if (difference <= ExpireTimeTolerance && difference >= -ExpireTimeTolerance) {
             return a.orderIndex < b.orderIndex;
@@ -59,11 +59,11 @@ public:
     explicit TimerNodePool(int capacity);
 
     // A free node with its version raised, or a new node (version 1) appended to the pool.
-    TimerNode& Allocate();
+    TimerNode &Allocate();
     // The node of a current id, or null for an unknown, stale or free one.
-    TimerNode* Get(TimerId timerId) const {
+    TimerNode *Get(TimerId timerId) const {
         if (timerId.Index < 0 || timerId.Index >= _size) return nullptr;
-        TimerNode* node = &At(timerId.Index);
+        TimerNode *node = &At(timerId.Index);
         return node->Recycled || node->Id.Version != timerId.Version ? nullptr : node;
     }
     // Frees the slot of the id (the version is not checked): "定时器不存在" for a slot outside the
@@ -79,8 +79,8 @@ private:
     static constexpr int ChunkBits = 8;
     static constexpr int ChunkSize = 1 << ChunkBits;
 
-    TimerNode& At(int index) const { return _chunks[static_cast<size_t>(index >> ChunkBits)][index & (ChunkSize - 1)]; }
-    TimerNode& Append();
+    TimerNode &At(int index) const { return _chunks[static_cast<size_t>(index >> ChunkBits)][index & (ChunkSize - 1)]; }
+    TimerNode &Append();
 
     std::vector<std::unique_ptr<TimerNode[]>> _chunks;
     int _size = 0;
