@@ -1,39 +1,19 @@
 // Heap and timer against the standard library's heap algorithms and a priority queue of
 // (deadline, id, callback) with lazy cancellation. The "allocs" counters count global operator new
 // calls per item in the measured loop (steady state: the containers were warmed first).
+#include "allocation_counter.h"
+
 #include "zemra/runtime/heap.h"
 #include "zemra/runtime/timer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <queue>
 #include <random>
 #include <vector>
-
-#if defined(__GNUC__) && !defined(__clang__)
-// The counting operator new below pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-
-std::atomic<int64_t> allocations{0};
-
-} // namespace
-
-void *operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace zemra {
 namespace {
@@ -54,7 +34,7 @@ std::vector<float> RandomKeys(int count, float low, float high, unsigned seed) {
 }
 
 void ReportAllocations(benchmark::State &state, int64_t before, int64_t perIteration) {
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::allocations.load() - before) /
                                                   static_cast<double>(state.iterations() * perIteration));
     state.SetItemsProcessed(state.iterations() * perIteration);
 }
@@ -65,7 +45,7 @@ void BM_HeapPushPop(benchmark::State &state) {
     std::vector<Item> items(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) items[i].key = keys[i];
     Heap<Item> heap(Items);
-    int64_t before = allocations.load();
+    int64_t before = bench::allocations.load();
     for (auto _ : state) {
         for (Item &item : items) heap.Push(&item);
         while (Item *top = heap.Pop()) benchmark::DoNotOptimize(top);
@@ -81,7 +61,7 @@ void BM_HeapPushPop_Baseline(benchmark::State &state) {
     std::vector<Item *> heap;
     heap.reserve(Items);
     auto greater = [](const Item *a, const Item *b) { return b->LessThan(*a); };
-    int64_t before = allocations.load();
+    int64_t before = bench::allocations.load();
     for (auto _ : state) {
         for (Item &item : items) {
             heap.push_back(&item);
@@ -161,7 +141,7 @@ void BM_TimerFire(benchmark::State &state) {
         while (timer.TimerCount() > 0) timer.Update(FrameDelta);
         if (!warm) {
             warm = true;
-            before = allocations.load();
+            before = bench::allocations.load();
         }
     }
     benchmark::DoNotOptimize(fired);
@@ -173,7 +153,7 @@ void BM_TimerFire_Baseline(benchmark::State &state) {
     auto delays = RandomKeys(Items, 0, 10, 2);
     QueueTimer timer(Items);
     int64_t fired = 0;
-    int64_t before = allocations.load();
+    int64_t before = bench::allocations.load();
     for (auto _ : state) {
         timer.Restart();
         for (float delay : delays) timer.Start([&fired] { ++fired; }, delay);
@@ -204,7 +184,7 @@ void BM_TimerChurn(benchmark::State &state) {
         }
         if (!warm) {
             warm = true;
-            before = allocations.load();
+            before = bench::allocations.load();
         }
     }
     benchmark::DoNotOptimize(fired);
@@ -228,7 +208,7 @@ void BM_TimerChurn_Baseline(benchmark::State &state) {
         }
         if (!warm) {
             warm = true;
-            before = allocations.load();
+            before = bench::allocations.load();
         }
     }
     benchmark::DoNotOptimize(fired);
