@@ -3,7 +3,7 @@
 //   zemra-nrbf dump FILE                       the record tree
 //   zemra-nrbf pack [--library NAME] OUT NAME=PATH...
 // A malformed file gives one line on stderr with the byte offset, and exit status 1.
-#include "zemra/platform/formats/detail/md5_hex.h"
+#include "zemra/platform/formats/md5.h"
 #include "zemra/platform/formats/merge_file_data.h"
 #include "zemra/platform/formats/nrbf_reader.h"
 
@@ -47,7 +47,7 @@ int List(const std::string &path) {
     MergeFileReadResult read = MergeFileData::ReadFile(path);
     if (!read.Ok()) return Fail(read.error);
     for (const auto &[name, image] : read.file->data)
-        std::cout << name << '\t' << image.size() << '\t' << detail::Md5Hex(image) << '\n';
+        std::cout << name << '\t' << image.size() << '\t' << Md5::Hex(image) << '\n';
     return 0;
 }
 

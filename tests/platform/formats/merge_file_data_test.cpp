@@ -1,6 +1,6 @@
 #include "zemra/platform/formats/merge_file_data.h"
 
-#include "zemra/platform/formats/detail/md5_hex.h"
+#include "zemra/platform/formats/md5.h"
 
 #include "support/temp_dir.h"
 
@@ -17,7 +17,7 @@ const std::filesystem::path kFixtures = std::filesystem::path(ZEMRA_FIXTURES_DIR
 
 std::string Fixture(const std::string &name) { return test::ReadFile(kFixtures / name); }
 
-using detail::Md5Hex;
+std::string Md5Hex(std::string_view bytes) { return Md5::Hex(bytes); }
 
 struct Expected {
     std::string root;

@@ -144,6 +144,13 @@ TEST(HotCodeRuntimeTest, ImagesWithoutEntryOrWithAThrowingEntryFailCleanly) {
         << noEntry.error;
 
     std::string throwing = Image("TestThrowing");
+    CodeLoadResult withoutStore = HotCodeRuntime::Real().LoadAssembly("TestThrowing.so", throwing);
+    EXPECT_NE(withoutStore.error.find("it requires module Zemra.Store, whose metadata was not loaded"),
+              std::string::npos)
+        << withoutStore.error;
+    ASSERT_EQ(
+        HotCodeRuntime::Real().LoadMetadata(AotMetadataText(*FindAotModule("Zemra.Store")), MetadataMode::Superset),
+        MetadataLoadResult::Ok);
     CodeLoadResult thrown = HotCodeRuntime::Real().LoadAssembly("TestThrowing.so", throwing);
     EXPECT_FALSE(thrown.ok);
     EXPECT_EQ(thrown.error, "code image TestThrowing.so: its entry point failed: registration exploded");

@@ -1,7 +1,7 @@
 #include "zemra/platform/formats/merge_file_data.h"
 
 #include "zemra/core/zemra_exception.h"
-#include "zemra/platform/formats/detail/md5_hex.h"
+#include "zemra/platform/formats/md5.h"
 #include "zemra/platform/formats/nrbf_writer.h"
 
 #include <fmt/format.h>
@@ -203,7 +203,7 @@ MergeFileReadResult MergeFileData::ReadFile(const std::filesystem::path &path, s
     ::close(fd);
     std::string_view bytes(storage.get(), size);
     if (!expectedMd5.empty()) {
-        std::string actual = detail::Md5Hex(bytes);
+        std::string actual = Md5::Hex(bytes);
         if (actual != expectedMd5) {
             result.status = MergeFileStatus::HashMismatch;
             result.error = fmt::format("{}: MD5 is {}, expected {}", path.filename().string(), actual, expectedMd5);

@@ -1,6 +1,6 @@
 #include "zemra/platform/formats/nrbf_reader.h"
 
-#include "zemra/platform/formats/detail/nrbf_text.h"
+#include "zemra/platform/formats/utf8.h"
 
 #include <fmt/format.h>
 
@@ -142,7 +142,7 @@ private:
             Fail(start, fmt::format("a string of {} bytes runs past the end of the stream ({} left)", length,
                                     _bytes.size() - _pos));
         std::string_view text = _bytes.substr(_pos, length);
-        if (!detail::IsValidUtf8(text)) Fail(start, "a string is not valid UTF-8");
+        if (!Utf8::IsValid(text)) Fail(start, "a string is not valid UTF-8");
         _pos += length;
         return text;
     }
@@ -335,8 +335,10 @@ private:
         size_t at = _pos;
         if (type == NrbfPrimitiveType::Char) {
             Need(1, "a character");
-            size_t length = detail::Utf8SequenceLength(_bytes.substr(_pos, 4));
-            if (length == 0) Fail(at, "a character is not valid UTF-8");
+            std::string_view window = _bytes.substr(_pos, 4);
+            size_t length = 0;
+            Utf8::DecodeAt(window, length);
+            if (!Utf8::IsValid(window.substr(0, length))) Fail(at, "a character is not valid UTF-8");
             _pos += length;
             value.bits = (static_cast<uint64_t>(length) << 32) | at;
         } else if (type == NrbfPrimitiveType::Decimal) {

@@ -1,11 +1,23 @@
 #include "zemra/platform/formats/nrbf_writer.h"
 
 #include "zemra/core/zemra_exception.h"
-#include "zemra/platform/formats/detail/nrbf_text.h"
+#include "zemra/platform/formats/utf8.h"
 
 #include <cstring>
 
 namespace zemra {
+namespace {
+
+// The 7-bit groups of a LengthPrefixedString's length, lowest first.
+void AppendLengthPrefix(std::string &out, uint32_t length) {
+    do {
+        uint8_t group = length & 0x7F;
+        length >>= 7;
+        out.push_back(static_cast<char>(length ? group | 0x80 : group));
+    } while (length);
+}
+
+} // namespace
 
 void NrbfWriter::Int32(int32_t value) {
     char bytes[4];
@@ -14,9 +26,9 @@ void NrbfWriter::Int32(int32_t value) {
 }
 
 void NrbfWriter::String(std::string_view text) {
-    if (!detail::IsValidUtf8(text)) throw ZemraException("NrbfWriter: string is not valid UTF-8");
+    if (!Utf8::IsValid(text)) throw ZemraException("NrbfWriter: string is not valid UTF-8");
     if (text.size() > 0x7FFFFFFF) throw ZemraException("NrbfWriter: string is longer than 2^31-1 bytes");
-    detail::AppendLengthPrefix(_out, static_cast<uint32_t>(text.size()));
+    AppendLengthPrefix(_out, static_cast<uint32_t>(text.size()));
     _out.append(text);
 }
 

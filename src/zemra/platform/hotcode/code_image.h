@@ -59,13 +59,18 @@ constexpr ZemraImageManifest MakeImageManifest(std::string_view module,
     CopyName(manifest.magic, sizeof manifest.magic, kImageManifestMagic);
     CopyName(manifest.module, sizeof manifest.module, module);
     manifest.sanitized = sanitized;
+    // Every image is built against the framework itself; the other requirements follow it.
     int count = 0;
-    for (std::string_view name : requirements) {
-        if (count == 16) break;
+    auto require = [&](std::string_view name) {
+        for (int i = 0; i < count; ++i)
+            if (std::string_view(manifest.requirements[i].name) == name) return;
+        if (count == 16) throw "a code image may require at most 16 modules"; // fails the compile
         CopyName(manifest.requirements[count].name, sizeof manifest.requirements[count].name, name);
         manifest.requirements[count].abiVersion = AotAbiVersion(name);
         ++count;
-    }
+    };
+    require("Zemra");
+    for (std::string_view name : requirements) require(name);
     manifest.requirementCount = count;
     return manifest;
 }
@@ -99,7 +104,8 @@ inline int RunImageEntry(const ZemraImageManifest &manifest, void (*registerType
     static_assert(true)
 
 // Defines the image's manifest and entry point. `registerTypes` is a void() function registering
-// the module's types and factories; the requirements are ahead-of-time module names ("Zemra", ...).
+// the module's types and factories; the optional requirements name the ahead-of-time modules it
+// uses besides the framework ("Zemra.SignIn", ...).
 #define ZEMRA_CODE_IMAGE(moduleName, registerTypes, ...)                                                               \
     ZEMRA_IMAGE_MANIFEST(moduleName __VA_OPT__(, ) __VA_ARGS__);                                                       \
     extern "C" [[gnu::visibility("default")]] int zemra_image_entry(ZemraImageErrorSink sink, void *context) {         \

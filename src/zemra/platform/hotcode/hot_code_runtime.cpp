@@ -3,7 +3,7 @@
 #include "zemra/base/reset_registry.h"
 #include "zemra/base/type_registry.h"
 #include "zemra/platform/engine/log_console.h"
-#include "zemra/platform/formats/detail/md5_hex.h"
+#include "zemra/platform/formats/md5.h"
 #include "zemra/platform/hotcode/code_image.h"
 #include "zemra/platform/hotcode/detail/elf_section.h"
 
@@ -74,7 +74,8 @@ void CollectError(void *context, const char *message) { *static_cast<std::string
 
 // Writes the image into an anonymous memory file and opens it; returns the handle or sets `error`.
 void *OpenFromMemory(const std::string &name, std::string_view bytes, std::string &error) {
-    int fd = memfd_create(name.c_str(), MFD_CLOEXEC);
+    // The name only labels the memory file (in /proc/self/maps); the kernel caps it at 249 bytes.
+    int fd = memfd_create(name.substr(0, 200).c_str(), MFD_CLOEXEC);
     if (fd < 0) {
         error = fmt::format("memfd_create failed: {}", std::strerror(errno));
         return nullptr;
@@ -188,7 +189,7 @@ CodeLoadResult HotCodeRuntime::LoadAssembly(const std::string &name, std::string
         return result;
     };
     auto &images = TheState().images;
-    std::string hash = detail::Md5Hex(bytes);
+    std::string hash = Md5::Hex(bytes);
     if (auto found = images.find(name); found != images.end()) {
         if (found->second.hash != hash)
             return fail("another image of this name is already loaded (code cannot be replaced in a running process)");

@@ -9,4 +9,4 @@ void RegisterTypes() { zemra::TypeRegistry::Register<Greeter>("Test.Good"); }
 
 } // namespace test_image
 
-ZEMRA_CODE_IMAGE("Test.Good", test_image::RegisterTypes, "Zemra");
+ZEMRA_CODE_IMAGE("Test.Good", test_image::RegisterTypes);

@@ -8,4 +8,4 @@ void RegisterTypes() { throw zemra::ZemraException("registration exploded"); }
 
 } // namespace test_image
 
-ZEMRA_CODE_IMAGE("Test.Throwing", test_image::RegisterTypes, "Zemra");
+ZEMRA_CODE_IMAGE("Test.Throwing", test_image::RegisterTypes, "Zemra.Store");
