@@ -1,6 +1,7 @@
 #include "zemra/boot/utility.h"
 
 #include "support/temp_dir.h"
+#include "zemra/platform/engine/application.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,29 @@ TEST(UtilityTest, FormatBytesTable) {
     for (const auto &c : cases) EXPECT_EQ(Utility::FormatBytes(c.bytes), c.text) << c.bytes;
 }
 
-TEST(UtilityTest, SafeRelativePaths) {
+TEST(UtilityTest, ComputeHashOfFilesAndBytes) {
+    test::TempDir dir;
+    test::WriteFile(dir / "abc.txt", "abc");
+    EXPECT_EQ(Utility::ComputeHash((dir / "abc.txt").string()), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Utility::ComputeHash(std::string_view("")), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Utility::ComputeHash((dir / "missing").string()), "");
+}
+
+TEST(UtilityTest, ProtocolByPlatform) {
     struct Case {
-        const char *name;
-        bool safe;
-    } cases[] = {
-        {"core.bytes", true}, {"sub/dir/file.txt", true}, {"a..b/c", true},    {"..hidden", true},
-        {"", false},          {"/etc/passwd", false},     {"\\share", false},  {"C:\\x", false},
-        {"../up", false},     {"a/../../b", false},       {"a\\..\\b", false}, {"a/..", false},
-    };
-    for (const auto &c : cases) EXPECT_EQ(Utility::IsSafeRelativePath(c.name), c.safe) << c.name;
+        RuntimePlatform platform;
+        const char *protocol;
+    } cases[] = {{RuntimePlatform::MacOSPlayer, "file://"},
+                 {RuntimePlatform::MacOSEditor, "file://"},
+                 {RuntimePlatform::IOSPlayer, "file://"},
+                 {RuntimePlatform::WindowsPlayer, "file:///"},
+                 {RuntimePlatform::WindowsEditor, "file:///"},
+                 {RuntimePlatform::Android, ""},
+                 {RuntimePlatform::Other, ""}};
+    for (const auto &c : cases) {
+        Application::SetPlatform(c.platform);
+        EXPECT_EQ(Utility::GetProtocol(), c.protocol) << ToString(c.platform);
+    }
 }
 
 TEST(UtilityTest, CreatesMissingParentFolder) {

@@ -13,7 +13,7 @@ struct HotUpdateFileInfo {
     std::optional<std::string> hash;
 
     // Both fields equal, compared ordinally (an absent hash equals only an absent hash).
-    bool Equals(const HotUpdateFileInfo* other) const;
+    bool Equals(const HotUpdateFileInfo *other) const;
 };
 
 struct HotUpdateList {
@@ -21,7 +21,7 @@ struct HotUpdateList {
 
     // False for a missing other or different counts; otherwise sorts both lists in place by
     // fileName (ordinal) and compares them pairwise.
-    bool Equals(HotUpdateList* other);
+    bool Equals(HotUpdateList *other);
 };
 
 } // namespace zemra

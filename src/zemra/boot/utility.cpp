@@ -1,10 +1,34 @@
 #include "zemra/boot/utility.h"
 
 #include "zemra/base/format.h"
+#include "zemra/platform/engine/application.h"
+#include "zemra/platform/engine/files.h"
+#include "zemra/platform/formats/md5.h"
 
 #include <filesystem>
 
 namespace zemra {
+
+std::string Utility::ComputeHash(const std::string &filename) {
+    if (!Files::Exists(filename)) return {};
+    return Md5::FileHex(filename).value_or("");
+}
+
+std::string Utility::ComputeHash(std::string_view bytes) { return Md5::Hex(bytes); }
+
+std::string Utility::GetProtocol() {
+    switch (Application::Platform()) {
+    case RuntimePlatform::MacOSPlayer:
+    case RuntimePlatform::MacOSEditor:
+    case RuntimePlatform::IOSPlayer:
+        return "file://";
+    case RuntimePlatform::WindowsPlayer:
+    case RuntimePlatform::WindowsEditor:
+        return "file:///";
+    default:
+        return "";
+    }
+}
 
 std::string Utility::FormatBytes(uint64_t bytes) {
     if (bytes == 0) return "0 B";
@@ -22,20 +46,6 @@ void Utility::CreateDirectoryIfNecessary(const std::string &path) {
     auto parent = std::filesystem::path(path).parent_path();
     std::error_code ignored;
     if (!parent.empty() && !std::filesystem::exists(parent, ignored)) std::filesystem::create_directories(parent);
-}
-
-bool Utility::IsSafeRelativePath(const std::string &name) {
-    if (name.empty() || name.find('\0') != std::string::npos) return false;
-    if (name[0] == '/' || name[0] == '\\') return false;
-    if (name.size() >= 2 && name[1] == ':') return false; // drive letter
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 } // namespace zemra
