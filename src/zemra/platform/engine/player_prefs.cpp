@@ -5,6 +5,7 @@
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/files.h"
 #include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/formats/utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -178,18 +179,9 @@ void Set(const std::string &key, Value value) {
     store.dirty = true;
 }
 
-bool IsUtf8(const std::string &text) {
-    try {
-        (void)Json(text).dump();
-        return true;
-    } catch (const Json::type_error &) {
-        return false;
-    }
-}
-
 void CheckUtf8(const std::string &key, const std::string &value) {
-    if (!IsUtf8(key)) throw ZemraException("PlayerPrefs.SetString: the key is not valid UTF-8");
-    if (!IsUtf8(value))
+    if (!Utf8::IsValid(key)) throw ZemraException("PlayerPrefs.SetString: the key is not valid UTF-8");
+    if (!Utf8::IsValid(value))
         throw ZemraException("PlayerPrefs.SetString: the value of key '" + key + "' is not valid UTF-8");
 }
 
