@@ -195,3 +195,23 @@ TEST(BigNumberHelperTest, TextThatIsNotANumberThrows) {
 
 } // namespace
 } // namespace zemra
+
+namespace zemra {
+namespace {
+
+TEST(BigNumberHelperTest, JsonPairRoundTrips) {
+    JsonValue pair = BigNumberHelper::ToJson(BigNumber(1.5f, 3));
+    EXPECT_EQ(pair.ToJson(), "[1.5,3]");
+    EXPECT_EQ(BigNumberHelper::ToBigNumber(pair), BigNumber(1.5f, 3));
+    EXPECT_EQ(BigNumberHelper::ToBigNumber(JsonValue::Parse("[2.5,3]")), BigNumber(2.5f, 3));
+    BigNumber odd(1.2f, 40);
+    EXPECT_EQ(BigNumberHelper::ToBigNumber(JsonValue::Parse(BigNumberHelper::ToJson(odd).ToJson())), odd);
+}
+
+TEST(BigNumberHelperTest, MalformedJsonPairsThrow) {
+    for (const char *text : {"[]", "[1]", "[\"1\",2]", "[1,2.5]", "{}", "3"})
+        EXPECT_THROW(BigNumberHelper::ToBigNumber(JsonValue::Parse(text)), JsonException) << text;
+}
+
+} // namespace
+} // namespace zemra

@@ -7,8 +7,10 @@
 
 #include "zemra/base/type_name.h"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -34,6 +36,34 @@ struct ModuleInfo {
     std::vector<const TypeInfo *> types; // in registration order
 };
 
+namespace detail {
+template <typename T> struct ElementOf { using type = void; };
+template <typename E, typename A> struct ElementOf<std::vector<E, A>> { using type = E; };
+template <typename E, size_t N> struct ElementOf<std::array<E, N>> { using type = E; };
+template <typename E, size_t N> struct ElementOf<E[N]> { using type = E; };
+template <typename T> constexpr bool IsStdArray = false;
+template <typename E, size_t N> constexpr bool IsStdArray<std::array<E, N>> = true;
+} // namespace detail
+
+// The kind a C++ type registers as by default: vectors are lists, fixed arrays arrays, numbers and
+// booleans values; other classes are classes.
+template <typename T> constexpr TypeKind DefaultTypeKind() {
+    if constexpr (std::is_same_v<T, std::string>)
+        return TypeKind::String;
+    else if constexpr (std::is_enum_v<T>)
+        return TypeKind::Enum;
+    else if constexpr (std::is_arithmetic_v<T>)
+        return TypeKind::Value;
+    else if constexpr (std::is_array_v<T> || detail::IsStdArray<T>)
+        return TypeKind::Array;
+    else if constexpr (!std::is_void_v<typename detail::ElementOf<T>::type>)
+        return TypeKind::List;
+    else if constexpr (std::is_abstract_v<T>)
+        return TypeKind::Interface;
+    else
+        return TypeKind::Class;
+}
+
 class TypeRegistry {
 public:
     // Registers a module (a second registration of the same name adds references it lacked).
@@ -42,8 +72,8 @@ public:
     // the same full name is replaced in place, so re-registration on reload is harmless.
     static const TypeInfo &RegisterType(TypeInfo info);
 
-    template <typename T> static const TypeInfo &Register(const std::string &module, TypeKind kind = TypeKind::Class,
-                                                          std::vector<std::string> bases = {}) {
+    template <typename T> static const TypeInfo &
+    Register(const std::string &module, TypeKind kind = DefaultTypeKind<T>(), std::vector<std::string> bases = {}) {
         TypeInfo info;
         info.name = TypeName<T>();
         info.fullName = FullTypeName<T>();
@@ -51,6 +81,8 @@ public:
         info.kind = kind;
         info.cppType = std::type_index(typeid(T));
         info.bases = std::move(bases);
+        using Element = typename detail::ElementOf<T>::type;
+        if constexpr (!std::is_void_v<Element>) info.elementType = FullTypeName<Element>();
         return RegisterType(std::move(info));
     }
 

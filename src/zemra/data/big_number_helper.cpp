@@ -105,4 +105,15 @@ BigNumber BigNumberHelper::ToBigNumber(std::string_view text) {
     return BigNumber(ParseFloat(text.substr(0, last + 1), text), 3 * index);
 }
 
+JsonValue BigNumberHelper::ToJson(const BigNumber &bigNumber) {
+    JsonValue pair = JsonValue::NewArray();
+    pair.Append(JsonValue(static_cast<double>(bigNumber.f())));
+    pair.Append(JsonValue(bigNumber.digit()));
+    return pair;
+}
+
+BigNumber BigNumberHelper::ToBigNumber(const JsonValue &data) {
+    return BigNumber(data.At(size_t{0}).ToFloat(), data.At(size_t{1}).ToInt32());
+}
+
 } // namespace zemra

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zemra/data/big_number.h"
+#include "zemra/platform/formats/json_value.h"
 
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ public:
     // The number before the last digit's suffix, times 10^(3 × the suffix's index); an unknown
     // suffix counts as index -1.
     static BigNumber ToBigNumber(std::string_view text);
+    static BigNumber ToBigNumber(const char *text) { return ToBigNumber(std::string_view(text)); }
+    static BigNumber ToBigNumber(const std::string &text) { return ToBigNumber(std::string_view(text)); }
+
+    // [f, digit]: the mantissa as a JSON number, the exponent as an integer.
+    static JsonValue ToJson(const BigNumber &bigNumber);
+    // Element 0 any JSON number (to single precision), element 1 an integer; anything else throws
+    // JsonException.
+    static BigNumber ToBigNumber(const JsonValue &data);
 };
 
 } // namespace zemra
