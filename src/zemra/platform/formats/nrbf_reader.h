@@ -22,7 +22,8 @@ struct NrbfError {
 };
 
 struct NrbfLimits {
-    size_t maxRecords = 1 << 22;
+    // A merged code file of n images has 3n + 6 records.
+    size_t maxRecords = 1 << 20;
     // Records written in place inside one another (a class in an array in a class ...).
     int maxDepth = 64;
 };
