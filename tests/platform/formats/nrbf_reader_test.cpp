@@ -96,6 +96,12 @@ TEST(NrbfReaderTest, ReadsGraphsOfEveryValueKind) {
     EXPECT_EQ(matrix->count, 4u);
     EXPECT_EQ(matrix->raw.size(), 16u);
     EXPECT_EQ(matrix->parent, 0);
+
+    NrbfLimits few;
+    few.maxRecords = 3;
+    NrbfReadResult limited = NrbfReader::Read(bytes, few);
+    ASSERT_FALSE(limited.Ok());
+    EXPECT_NE(limited.error.Text().find("more than 3 records"), std::string::npos) << limited.error.Text();
 }
 
 TEST(NrbfReaderTest, RefusesMalformedStreamsWithTheirOffset) {
