@@ -357,11 +357,9 @@ SceneObject *EngineCore::Clone(const SceneObject *source, SceneObject *parent) {
     check(check, source);
 
     DispatchScope scope;
-    // Built as an inactive root, so that no callback sees a half-built copy and a parent inside
-    // the source's own subtree does not grow the tree being copied; moved under `parent` at the end.
-    SceneObject *root = NewObject(source->_name, nullptr);
-    root->_activeSelf = false;
-    root->_activeInHierarchy = false;
+    // Built as a dormant root, so that no callback sees a half-built copy and a parent inside the
+    // source's own subtree does not grow the tree being copied; moved under `parent` at the end.
+    SceneObject *root = NewDormant(source->_name, nullptr, false);
     auto build = [](auto &self, const SceneObject *from, SceneObject *to) -> void {
         to->_localPosition = from->_localPosition;
         to->_localScale = from->_localScale;
@@ -375,10 +373,7 @@ SceneObject *EngineCore::Clone(const SceneObject *source, SceneObject *parent) {
         }
         for (SceneObject *c : from->_children) {
             if (c->_destroying) continue;
-            SceneObject *child = NewObject(c->_name, to);
-            child->_activeSelf = c->_activeSelf;
-            child->_activeInHierarchy = false;
-            self(self, c, child);
+            self(self, c, NewDormant(c->_name, to, c->_activeSelf));
         }
     };
     build(build, source, root);
@@ -388,9 +383,32 @@ SceneObject *EngineCore::Clone(const SceneObject *source, SceneObject *parent) {
         parent->_children.push_back(root);
         SetSceneOfSubtree(root, parent->_scene);
     }
-    root->_activeSelf = source->_activeSelf;
-    RefreshSubtree(root);
+    Wake(root, source->_activeSelf);
     return root;
+}
+
+SceneObject *EngineCore::NewDormant(std::string name, SceneObject *parent, bool activeSelf) {
+    SceneObject *o = NewObject(std::move(name), parent);
+    o->_activeSelf = activeSelf;
+    o->_activeInHierarchy = false;
+    return o;
+}
+
+void EngineCore::Wake(SceneObject *root, bool activeSelf) {
+    root->_activeSelf = activeSelf;
+    RefreshSubtree(root);
+}
+
+void EngineCore::MoveRootToScene(SceneObject *root, int sceneId) {
+    if (root->_parent) {
+        auto &siblings = root->_parent->_children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), root));
+        root->_parent = nullptr;
+    } else {
+        RemoveRoot(root);
+    }
+    AddRoot(root, sceneId);
+    RefreshSubtree(root);
 }
 
 // ---- the frame ---------------------------------------------------------------------------------

@@ -25,6 +25,11 @@ public:
     static void Teardown(SceneObject *object);
     static void Teardown(Behaviour *behaviour);
     static SceneObject *Clone(const SceneObject *source, SceneObject *parent);
+    // Building a tree without callbacks: objects made dormant (inactive in the hierarchy whatever
+    // their own flag), then woken at once from the root, which runs the callbacks in hierarchy order.
+    static SceneObject *NewDormant(std::string name, SceneObject *parent, bool activeSelf);
+    static void Wake(SceneObject *root, bool activeSelf);
+    static void MoveRootToScene(SceneObject *root, int sceneId);
 
     // Calls a lifecycle callback, logging an escaping exception as an exception entry naming the behaviour.
     static void Invoke(Behaviour *behaviour, void (Behaviour::*callback)());

@@ -1,0 +1,332 @@
+#include "zemra/platform/engine/scene_manager.h"
+
+#include "zemra/base/reset_registry.h"
+#include "zemra/platform/engine/behaviour_types.h"
+#include "zemra/platform/engine/data_node.h"
+#include "zemra/platform/engine/detail/dispatch_scope.h"
+#include "zemra/platform/engine/detail/engine_core.h"
+#include "zemra/platform/engine/engine.h"
+#include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/engine/time.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace zemra {
+
+namespace detail {
+struct SceneOperationAccess {
+    static void Complete(SceneOperation &op, const Scene &scene) { op.Complete(scene); }
+};
+} // namespace detail
+
+namespace {
+
+using detail::EngineCore;
+
+constexpr int PersistentSceneId = -1;
+constexpr int FirstSceneId = 1; // the engine's initial active scene
+
+// A description checked and turned into unattached behaviours, ready to build.
+struct PreparedObject {
+    std::string name;
+    bool active = true;
+    bool persistent = false;
+    Vec3 position, scale;
+    std::vector<std::unique_ptr<Behaviour>> behaviours;
+    std::vector<PreparedObject> children;
+};
+
+struct Pending {
+    std::shared_ptr<SceneOperation> operation;
+    int requestedFrame = 0;
+    LoadSceneMode mode = LoadSceneMode::Single;
+    std::string name;
+    std::vector<PreparedObject> objects;
+    int unloadId = 0; // non-zero: an unload
+};
+
+struct State {
+    std::vector<Scene> loaded{Scene{FirstSceneId, "Untitled"}};
+    std::vector<Pending> pending;
+    std::map<std::string, SceneDescription> registered;
+    std::vector<std::pair<int, std::function<void(const Scene &)>>> listeners;
+    int nextListener = 1;
+};
+
+void RunDue();
+
+State &S() {
+    static State state;
+    static const bool registered = [] {
+        EngineCore::SetEndOfFrameHook(RunDue);
+        return ResetRegistry::Register("SceneManager", [] { state = State{}; });
+    }();
+    (void)registered;
+    return state;
+}
+
+PreparedObject Prepare(const ObjectDescription &d, const std::string &scene, const std::string &path) {
+    PreparedObject o{d.name, d.active, d.persistent, d.position, d.scale, {}, {}};
+    std::string here = path.empty() ? d.name : path + "/" + d.name;
+    for (const auto &b : d.behaviours) {
+        std::string where = "Scene '" + scene + "', object '" + here + "': ";
+        nlohmann::ordered_json fields; // the document type DataNode reads
+        if (!b.fields.empty()) {
+            fields = nlohmann::ordered_json::parse(b.fields, nullptr, false);
+            if (fields.is_discarded()) throw ZemraException(where + "fields of " + b.type + " are not JSON");
+        }
+        try {
+            DataNode node(&fields, b.type);
+            auto behaviour = BehaviourTypes::Create(b.type, b.fields.empty() ? nullptr : &node);
+            behaviour->SetEnabled(b.enabled);
+            o.behaviours.push_back(std::move(behaviour));
+        } catch (const ZemraException &e) {
+            throw ZemraException(where + e.what());
+        }
+    }
+    for (const auto &c : d.children) o.children.push_back(Prepare(c, scene, here));
+    return o;
+}
+
+void Build(PreparedObject &p, SceneObject *o) {
+    o->SetLocalPosition(p.position);
+    o->SetLocalScale(p.scale);
+    if (p.persistent) o->MarkPersistent();
+    for (auto &b : p.behaviours) EngineCore::AddBehaviour(o, std::move(b));
+    for (auto &c : p.children) Build(c, EngineCore::NewDormant(c.name, o, c.active));
+}
+
+void Notify(const Scene &scene) {
+    auto listeners = S().listeners; // a listener may remove itself or others
+    for (auto &[id, listener] : listeners) {
+        auto &now = S().listeners;
+        if (std::none_of(now.begin(), now.end(), [id = id](const auto &l) { return l.first == id; })) continue;
+        try {
+            listener(scene);
+        } catch (...) {
+            LogConsole::Exception(std::current_exception(), "scene unloaded listener");
+        }
+    }
+}
+
+// The topmost persistent objects under a non-persistent root.
+void CollectPersistent(SceneObject *o, std::vector<SceneObject *> &out) {
+    for (SceneObject *c : o->Children()) {
+        if (c->IsPersistent())
+            out.push_back(c);
+        else
+            CollectPersistent(c, out);
+    }
+}
+
+void EnsurePersistentScene() {
+    auto &loaded = S().loaded;
+    if (std::none_of(loaded.begin(), loaded.end(), [](const Scene &s) { return s.id == PersistentSceneId; }))
+        loaded.push_back(Scene{PersistentSceneId, "Persistent"});
+}
+
+void DestroyRoots(int sceneId, bool keepPersistent) {
+    auto roots = EngineCore::Roots(sceneId);
+    for (SceneObject *root : roots) {
+        if (!root->IsAlive()) continue;
+        if (keepPersistent) {
+            if (root->IsPersistent()) {
+                EnsurePersistentScene();
+                EngineCore::MoveRootToScene(root, PersistentSceneId);
+                continue;
+            }
+            std::vector<SceneObject *> keep;
+            CollectPersistent(root, keep);
+            for (SceneObject *k : keep) {
+                EnsurePersistentScene();
+                EngineCore::MoveRootToScene(k, PersistentSceneId);
+            }
+        }
+        Engine::DestroyImmediate(root);
+    }
+}
+
+void Unload(const Scene &scene, bool keepPersistent) {
+    DestroyRoots(scene.id, keepPersistent);
+    EngineCore::ForgetScene(scene.id);
+    auto &loaded = S().loaded;
+    std::erase_if(loaded, [&](const Scene &s) { return s.id == scene.id; });
+    Notify(scene);
+}
+
+void Complete(Pending &p, const Scene &scene) { detail::SceneOperationAccess::Complete(*p.operation, scene); }
+
+void Process(Pending &p) {
+    detail::DispatchScope scope;
+    auto &state = S();
+    if (p.unloadId != 0) {
+        auto it =
+            std::find_if(state.loaded.begin(), state.loaded.end(), [&](const Scene &s) { return s.id == p.unloadId; });
+        Scene scene = it != state.loaded.end() ? *it : Scene{p.unloadId, p.name};
+        if (it != state.loaded.end()) Unload(scene, false);
+        if (EngineCore::ActiveScene() == scene.id) {
+            auto next = std::find_if(state.loaded.begin(), state.loaded.end(),
+                                     [](const Scene &s) { return s.id != PersistentSceneId; });
+            if (next != state.loaded.end()) {
+                EngineCore::SetActiveScene(next->id);
+            } else {
+                Scene fresh{EngineCore::NewSceneId(), "Untitled"};
+                state.loaded.insert(state.loaded.begin(), fresh);
+                EngineCore::SetActiveScene(fresh.id);
+            }
+        }
+        Complete(p, scene);
+        return;
+    }
+    if (p.mode == LoadSceneMode::Single) {
+        auto old = state.loaded;
+        for (const Scene &s : old) {
+            if (s.id != PersistentSceneId) Unload(s, true);
+        }
+    }
+    Scene scene{EngineCore::NewSceneId(), p.name};
+    // The persistent scene, when there is one, stays last.
+    auto at = std::find_if(state.loaded.begin(), state.loaded.end(),
+                           [](const Scene &s) { return s.id == PersistentSceneId; });
+    state.loaded.insert(at, scene);
+    if (p.mode == LoadSceneMode::Single) EngineCore::SetActiveScene(scene.id);
+    std::vector<SceneObject *> roots;
+    for (auto &object : p.objects) {
+        SceneObject *root = EngineCore::NewDormant(object.name, nullptr, false);
+        EngineCore::MoveRootToScene(root, scene.id);
+        Build(object, root);
+        roots.push_back(root);
+    }
+    // Callbacks only once the whole scene exists, in hierarchy order.
+    for (size_t i = 0; i < roots.size(); ++i) {
+        if (roots[i]->IsAlive()) EngineCore::Wake(roots[i], p.objects[i].active);
+    }
+    Complete(p, scene);
+}
+
+void RunDue() {
+    auto &state = S();
+    const int frame = Time::FrameCount();
+    // Requests made while these run (a callback loading another scene) wait for the next frame.
+    size_t n = state.pending.size();
+    size_t done = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (state.pending[i].requestedFrame >= frame) break;
+        Pending p = std::move(state.pending[i]);
+        done = i + 1;
+        try {
+            Process(p);
+        } catch (...) {
+            LogConsole::Exception(std::current_exception(), "scene " + p.name);
+        }
+    }
+    state.pending.erase(state.pending.begin(), state.pending.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+std::shared_ptr<SceneOperation> Queue(Pending p) {
+    p.operation = std::make_shared<SceneOperation>();
+    p.requestedFrame = Time::FrameCount();
+    auto op = p.operation;
+    S().pending.push_back(std::move(p));
+    return op;
+}
+
+} // namespace
+
+std::vector<SceneObject *> Scene::RootObjects() const {
+    if (!IsLoaded()) return {};
+    std::vector<SceneObject *> live;
+    for (SceneObject *o : EngineCore::Roots(id)) {
+        if (o->IsAlive()) live.push_back(o);
+    }
+    return live;
+}
+
+bool Scene::IsLoaded() const {
+    const auto &loaded = S().loaded;
+    return id != 0 && std::any_of(loaded.begin(), loaded.end(), [&](const Scene &s) { return s.id == id; });
+}
+
+void SceneOperation::OnCompleted(std::function<void(SceneOperation &)> callback) {
+    if (!callback) return;
+    if (_done) {
+        callback(*this);
+        return;
+    }
+    _completed.push_back(std::move(callback));
+}
+
+void SceneOperation::Complete(Scene scene) {
+    _scene = std::move(scene);
+    _done = true;
+    auto callbacks = std::move(_completed);
+    _completed.clear();
+    for (auto &callback : callbacks) {
+        try {
+            callback(*this);
+        } catch (...) {
+            LogConsole::Exception(std::current_exception(), "scene " + _scene.name);
+        }
+    }
+}
+
+std::shared_ptr<SceneOperation> SceneManager::LoadScene(const SceneDescription &description, LoadSceneMode mode) {
+    Pending p;
+    p.mode = mode;
+    p.name = description.name;
+    for (const auto &object : description.objects) p.objects.push_back(Prepare(object, description.name, ""));
+    return Queue(std::move(p));
+}
+
+std::shared_ptr<SceneOperation> SceneManager::LoadScene(const std::string &name, LoadSceneMode mode) {
+    auto &registered = S().registered;
+    auto it = registered.find(name);
+    if (it == registered.end()) throw ZemraException("Unknown scene '" + name + "'");
+    return LoadScene(it->second, mode);
+}
+
+std::shared_ptr<SceneOperation> SceneManager::UnloadScene(const Scene &scene) {
+    if (!scene.IsLoaded()) throw ZemraException("UnloadScene: scene '" + scene.name + "' is not loaded");
+    Pending p;
+    p.name = scene.name;
+    p.unloadId = scene.id;
+    return Queue(std::move(p));
+}
+
+void SceneManager::RegisterScene(SceneDescription description) {
+    std::string name = description.name;
+    S().registered.insert_or_assign(std::move(name), std::move(description));
+}
+
+bool SceneManager::IsRegistered(const std::string &name) { return S().registered.count(name) != 0; }
+
+Scene SceneManager::ActiveScene() {
+    int id = EngineCore::ActiveScene();
+    for (const Scene &s : S().loaded) {
+        if (s.id == id) return s;
+    }
+    return {};
+}
+
+void SceneManager::SetActiveScene(const Scene &scene) {
+    if (!scene.IsLoaded() || scene.id == PersistentSceneId)
+        throw ZemraException("SetActiveScene: scene '" + scene.name + "' is not a loaded scene");
+    EngineCore::SetActiveScene(scene.id);
+}
+
+std::vector<Scene> SceneManager::LoadedScenes() { return S().loaded; }
+
+int SceneManager::AddSceneUnloadedListener(std::function<void(const Scene &)> listener) {
+    int id = S().nextListener++;
+    S().listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void SceneManager::RemoveSceneUnloadedListener(int id) {
+    std::erase_if(S().listeners, [id](const auto &l) { return l.first == id; });
+}
+
+} // namespace zemra
