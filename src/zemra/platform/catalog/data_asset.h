@@ -21,7 +21,7 @@ public:
     // Registers how to read values of T (named TypeName<T>()); a second registration replaces it.
     template <typename T>
     static void RegisterType(std::function<std::shared_ptr<T>(const nlohmann::json&)> read) {
-        RegisterType(TypeName<T>(), typeid(T), [read = std::move(read)](const nlohmann::json& v) {
+        RegisterType(::zemra::TypeName<T>(), typeid(T), [read = std::move(read)](const nlohmann::json& v) {
             return std::static_pointer_cast<void>(read(v));
         });
     }

@@ -15,7 +15,8 @@ std::shared_ptr<Asset> Material::Decode(const AssetDecodeContext& ctx, std::stri
         std::string shader = doc.at("shader").get<std::string>();
         if (shader.empty()) detail::ThrowDecode("empty shader name");
         std::map<std::string, MaterialProperty> properties;
-        for (const auto& [name, v] : doc.value("properties", nlohmann::json::object()).items()) {
+        const nlohmann::json props = doc.value("properties", nlohmann::json::object());
+        for (const auto& [name, v] : props.items()) {
             if (v.is_number()) {
                 properties.emplace(name, v.get<float>());
             } else if (v.is_array() && !v.empty() && v.size() <= 4) {

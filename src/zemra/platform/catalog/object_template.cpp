@@ -19,7 +19,8 @@ TemplateNode ReadNode(const nlohmann::json& j, int depth, int& nodes) {
         TemplateBehaviour behaviour;
         behaviour.type = b.at("type").get<std::string>();
         if (behaviour.type.empty()) detail::ThrowDecode("behaviour of " + node.name + " without a type");
-        for (const auto& [name, v] : b.value("fields", nlohmann::json::object()).items()) {
+        const nlohmann::json fields = b.value("fields", nlohmann::json::object());
+        for (const auto& [name, v] : fields.items()) {
             TemplateField field{name, nullptr, ReadAssetReference(v)};
             if (!field.reference) {
                 if (v.is_object() && v.contains("$asset"))

@@ -27,7 +27,10 @@ auto DecodeJson(const AssetDecodeContext& ctx, const char* kind, std::string* er
         if (asset) asset->SetName(ctx.name);
         return asset;
     } catch (const std::exception& e) {
-        return fail(e.what());
+        // Drop the library's "[json.exception.type_error.302] " tag; keep the reason.
+        std::string why = e.what();
+        if (why.starts_with("[json.exception.")) why.erase(0, why.find("] ") + 2);
+        return fail(why);
     }
 }
 
