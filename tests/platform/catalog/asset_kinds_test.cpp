@@ -103,7 +103,7 @@ TEST(AssetKindsTest, DecodesEveryBuiltinKindIntoItsFacts) {
                            "children": [{"name": "Child", "active": false}]})");
     const auto& root = prefab->Root();
     EXPECT_EQ(root.name, "Root");
-    EXPECT_EQ(root.behaviours[0].Find("speed")->value, 2);
+    EXPECT_EQ(root.behaviours[0].Find("speed")->value.ToInt32(), 2);
     EXPECT_EQ(root.behaviours[0].Find("icon")->reference, (AssetReference{"UI/i.sprite", "Sprite"}));
     EXPECT_FALSE(root.children[0].active);
 
@@ -116,10 +116,10 @@ TEST(AssetKindsTest, DecodesEveryBuiltinKindIntoItsFacts) {
 }
 
 TEST(AssetKindsTest, DataAssetsAreTypedThroughTheRegistry) {
-    DataAsset::RegisterType<kindtest::LoadConfig>([](const nlohmann::json& v) {
+    DataAsset::RegisterType<kindtest::LoadConfig>([](const JsonValue& v) {
         auto c = std::make_shared<kindtest::LoadConfig>();
-        c->name = v.at("name").get<std::string>();
-        c->count = v.value("count", 0);
+        c->name = v.At("name").AsString();
+        c->count = v.Has("count") ? v.At("count").ToInt32() : 0;
         return c;
     });
     auto data = DecodeAs<DataAsset>("DataAsset", R"({"type": "LoadConfig", "value": {"name": "g", "count": 3}})");

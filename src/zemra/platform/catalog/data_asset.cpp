@@ -2,7 +2,6 @@
 
 #include "zemra/base/reset_registry.h"
 #include "zemra/base/type_registry.h"
-#include "zemra/platform/catalog/detail/json_decode.h"
 
 #include <unordered_map>
 
@@ -28,17 +27,26 @@ void DataAsset::RegisterType(const std::string& typeName, std::type_index type, 
 }
 
 std::shared_ptr<Asset> DataAsset::Decode(const AssetDecodeContext& ctx, std::string* error) {
-    return detail::DecodeJson(ctx, "DataAsset", error, [&](const nlohmann::json& doc) -> std::shared_ptr<Asset> {
-        std::string typeName = doc.at("type").get<std::string>();
-        const nlohmann::json& value = doc.at("value");
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "Bad DataAsset asset " + ctx.name + ": " + why;
+        return nullptr;
+    };
+    auto doc = JsonValue::TryParse(ctx.bytes);
+    if (!doc) return fail("malformed JSON");
+    try {
+        std::string typeName = doc->At("type").AsString();
+        const JsonValue& value = doc->At("value");
         auto& regs = Registrations();
         auto it = regs.find(typeName);
-        if (it == regs.end() || !TypeRegistry::FindByName(typeName))
-            detail::ThrowDecode("type " + typeName + " is not registered");
+        if (it == regs.end() || !TypeRegistry::FindByName(typeName)) return fail("type " + typeName + " is not registered");
         auto object = it->second.read(value);
-        if (!object) detail::ThrowDecode("value of type " + typeName + " was rejected");
-        return std::shared_ptr<DataAsset>(new DataAsset(typeName, value, it->second.type, std::move(object)));
-    });
+        if (!object) return fail("value of type " + typeName + " was rejected");
+        auto asset = std::shared_ptr<DataAsset>(new DataAsset(typeName, value, it->second.type, std::move(object)));
+        asset->SetName(ctx.name);
+        return asset;
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
 }
 
 } // namespace zemra

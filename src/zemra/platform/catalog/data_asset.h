@@ -8,7 +8,7 @@
 #include "zemra/base/type_name.h"
 #include "zemra/platform/catalog/asset.h"
 
-#include <nlohmann/json.hpp>
+#include "zemra/platform/formats/json_value.h"
 
 #include <typeindex>
 
@@ -16,19 +16,19 @@ namespace zemra {
 
 class DataAsset : public Asset {
 public:
-    using Deserializer = std::function<std::shared_ptr<void>(const nlohmann::json& value)>;
+    using Deserializer = std::function<std::shared_ptr<void>(const JsonValue& value)>;
 
     // Registers how to read values of T (named TypeName<T>()); a second registration replaces it.
     template <typename T>
-    static void RegisterType(std::function<std::shared_ptr<T>(const nlohmann::json&)> read) {
-        RegisterType(::zemra::TypeName<T>(), typeid(T), [read = std::move(read)](const nlohmann::json& v) {
+    static void RegisterType(std::function<std::shared_ptr<T>(const JsonValue&)> read) {
+        RegisterType(::zemra::TypeName<T>(), typeid(T), [read = std::move(read)](const JsonValue& v) {
             return std::static_pointer_cast<void>(read(v));
         });
     }
     static void RegisterType(const std::string& typeName, std::type_index type, Deserializer read);
 
     const std::string& TypeName() const { return _typeName; }
-    const nlohmann::json& Value() const { return _value; }
+    const JsonValue& Value() const { return _value; }
     template <typename T> std::shared_ptr<T> As() const {
         return _type == std::type_index(typeid(T)) ? std::static_pointer_cast<T>(_object) : nullptr;
     }
@@ -36,11 +36,11 @@ public:
     static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
 
 private:
-    DataAsset(std::string typeName, nlohmann::json value, std::type_index type, std::shared_ptr<void> object)
+    DataAsset(std::string typeName, JsonValue value, std::type_index type, std::shared_ptr<void> object)
         : _typeName(std::move(typeName)), _value(std::move(value)), _type(type), _object(std::move(object)) {}
 
     std::string _typeName;
-    nlohmann::json _value;
+    JsonValue _value;
     std::type_index _type;
     std::shared_ptr<void> _object;
 };

@@ -25,7 +25,7 @@ TemplateNode ReadNode(const nlohmann::json& j, int depth, int& nodes) {
             if (!field.reference) {
                 if (v.is_object() && v.contains("$asset"))
                     detail::ThrowDecode("field " + name + " has a bad asset reference");
-                field.value = v;
+                field.value = JsonValue::Parse(v.dump());
             }
             behaviour.fields.push_back(std::move(field));
         }

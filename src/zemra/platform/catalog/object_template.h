@@ -8,7 +8,9 @@
 
 #include "zemra/platform/catalog/asset.h"
 
-#include <nlohmann/json.hpp>
+#include "zemra/platform/formats/json_value.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <vector>
@@ -17,7 +19,7 @@ namespace zemra {
 
 struct TemplateField {
     std::string name;
-    nlohmann::json value;                   // the plain value (null for a reference)
+    JsonValue value;                         // the plain value (null for a reference)
     std::optional<AssetReference> reference; // set for an asset reference
 };
 
