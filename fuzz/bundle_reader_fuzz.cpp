@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string bytes(reinterpret_cast<const char*>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    std::string bytes(reinterpret_cast<const char *>(data), size);
     std::string error;
     if (auto reader = zemra::BundleReader::FromBytes(bytes, "fuzz", &error)) {
         zemra::AssetBundle bundle("fuzz.bundle", std::move(reader));
-        for (const auto& name : bundle.AssetNames()) bundle.LoadAsset(name, &error);
+        for (const auto &name : bundle.AssetNames()) bundle.LoadAsset(name, &error);
     }
     if (size < zemra::bundle_format::kHeaderSize) return 0;
     uint32_t indexSize;
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(bytes.data() + 16, &crc, 4);
     auto reader = zemra::BundleReader::FromBytes(bytes, "fuzz", &error);
     if (!reader) return 0;
-    for (const auto& e : reader->Entries()) {
+    for (const auto &e : reader->Entries()) {
         std::string_view payload(bytes.data() + e.offset, e.length);
         zemra::DecodeAsset(e.kind, {e.name, payload, nullptr}, &error);
     }

@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string error;
-    auto file = zemra::CatalogFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz", &error);
+    auto file = zemra::CatalogFile::Parse(std::string_view(reinterpret_cast<const char *>(data), size), "fuzz", &error);
     if (!file) return 0;
     zemra::ResourceLocator locator("fuzz", *file);
     std::vector<zemra::LocationPtr> out;
-    for (const auto& key : locator.Keys()) locator.Locate(key, std::nullopt, out);
+    for (const auto &key : locator.Keys()) locator.Locate(key, std::nullopt, out);
     return 0;
 }

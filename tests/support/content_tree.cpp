@@ -15,7 +15,7 @@ std::string MakePng(int width, int height) {
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            uint8_t *p = &pixels[(size_t(y) * width + x) * 4];
             p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = 7, p[3] = 255;
         }
     png_image image;
@@ -35,12 +35,12 @@ std::string MakePng(int width, int height) {
 }
 
 namespace {
-void Be(std::string& s, uint32_t v, int n) {
+void Be(std::string &s, uint32_t v, int n) {
     for (int i = n - 1; i >= 0; --i) s.push_back(char((v >> (8 * i)) & 0xFF));
 }
 } // namespace
 
-std::string MakeFont(const std::string& family) {
+std::string MakeFont(const std::string &family) {
     std::string utf16;
     for (unsigned char c : family) Be(utf16, c, 2); // ASCII families only
     std::string name;
@@ -60,9 +60,9 @@ std::string MakeFont(const std::string& family) {
     return font + name;
 }
 
-std::string WriteSampleContent(const std::filesystem::path& folder) {
+std::string WriteSampleContent(const std::filesystem::path &folder) {
     namespace fs = std::filesystem;
-    auto put = [&](const std::string& path, const std::string& bytes) {
+    auto put = [&](const std::string &path, const std::string &bytes) {
         fs::create_directories((folder / path).parent_path());
         WriteFile(folder / path, bytes);
     };

@@ -8,10 +8,10 @@
 
 namespace zemra::test {
 
-std::string WriteSampleContent(const std::filesystem::path& folder);
+std::string WriteSampleContent(const std::filesystem::path &folder);
 // An RGBA PNG of the given size whose pixel (x, y) is (x, y, 7, 255).
 std::string MakePng(int width, int height);
 // A TrueType file holding only a "name" table with the family (Windows UTF-16BE record).
-std::string MakeFont(const std::string& family);
+std::string MakeFont(const std::string &family);
 
 } // namespace zemra::test

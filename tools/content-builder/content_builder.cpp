@@ -16,17 +16,17 @@ namespace fs = std::filesystem;
 namespace zemra {
 namespace {
 
-bool IsGroupName(const std::string& name) {
+bool IsGroupName(const std::string &name) {
     if (name.empty() || name.size() > 100) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
     });
 }
 
-std::vector<std::string> StringList(const JsonValue& object, const char* field) {
+std::vector<std::string> StringList(const JsonValue &object, const char *field) {
     std::vector<std::string> out;
-    if (const JsonValue* list = object.Find(field))
-        for (const auto& v : list->Elements()) out.push_back(v.AsString());
+    if (const JsonValue *list = object.Find(field))
+        for (const auto &v : list->Elements()) out.push_back(v.AsString());
     return out;
 }
 
@@ -60,8 +60,8 @@ bool ContentBuilder::Matches(std::string_view pattern, std::string_view path) {
     return false;
 }
 
-std::optional<ContentDescription> ContentDescription::Parse(std::string_view text, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<ContentDescription> {
+std::optional<ContentDescription> ContentDescription::Parse(std::string_view text, std::string *error) {
+    auto fail = [&](const std::string &why) -> std::optional<ContentDescription> {
         if (error) *error = "Bad content description: " + why;
         return std::nullopt;
     };
@@ -70,32 +70,32 @@ std::optional<ContentDescription> ContentDescription::Parse(std::string_view tex
     if (!doc || !doc->IsObject()) return fail("malformed JSON");
     try {
         ContentDescription d;
-        if (const JsonValue* v = doc->Find("bundleKeys")) d.bundleKeys = v->ToBool();
-        if (const JsonValue* v = doc->Find("localLoadPath")) d.localLoadPath = v->AsString();
-        if (const JsonValue* v = doc->Find("remoteLoadPath")) d.remoteLoadPath = v->AsString();
-        for (const auto& g : doc->At("groups").Elements()) {
+        if (const JsonValue *v = doc->Find("bundleKeys")) d.bundleKeys = v->ToBool();
+        if (const JsonValue *v = doc->Find("localLoadPath")) d.localLoadPath = v->AsString();
+        if (const JsonValue *v = doc->Find("remoteLoadPath")) d.remoteLoadPath = v->AsString();
+        for (const auto &g : doc->At("groups").Elements()) {
             ContentGroup group;
             group.name = g.At("name").AsString();
             group.include = StringList(g, "include");
-            if (const JsonValue* v = g.Find("remote")) group.remote = v->ToBool();
-            if (const JsonValue* v = g.Find("onDemandPack")) group.onDemandPack = v->ToInt32();
+            if (const JsonValue *v = g.Find("remote")) group.remote = v->ToBool();
+            if (const JsonValue *v = g.Find("onDemandPack")) group.onDemandPack = v->ToInt32();
             group.labels = StringList(g, "labels");
-            if (const JsonValue* v = g.Find("folderKeys")) group.folderKeys = v->ToBool();
+            if (const JsonValue *v = g.Find("folderKeys")) group.folderKeys = v->ToBool();
             group.dependsOn = StringList(g, "dependsOn");
-            if (const JsonValue* a = g.Find("addresses"))
+            if (const JsonValue *a = g.Find("addresses"))
                 for (size_t i = 0; i < a->Count(); ++i) group.addresses[a->KeyAt(i)] = a->ValueAt(i).AsString();
             d.groups.push_back(std::move(group));
         }
         return d;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         return fail(e.what());
     }
 }
 
-ContentBuildResult ContentBuilder::Build(const std::string& contentFolder, const ContentDescription& description,
-                                         const std::string& outputFolder) {
+ContentBuildResult ContentBuilder::Build(const std::string &contentFolder, const ContentDescription &description,
+                                         const std::string &outputFolder) {
     ContentBuildResult result;
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const std::string &why) {
         result.succeeded = false;
         result.error = "Content build failed: " + why;
         return result;
@@ -107,15 +107,15 @@ ContentBuildResult ContentBuilder::Build(const std::string& contentFolder, const
     std::unordered_map<std::string, size_t> groupIndex;
     std::vector<std::string> bundleNames;
     for (size_t i = 0; i < description.groups.size(); ++i) {
-        const auto& g = description.groups[i];
+        const auto &g = description.groups[i];
         if (!IsGroupName(g.name)) return fail("bad group name \"" + g.name + "\"");
         if (!groupIndex.emplace(g.name, i).second) return fail("group " + g.name + " appears twice");
         if (g.onDemandPack && *g.onDemandPack < 0) return fail("group " + g.name + " has a negative pack number");
         bundleNames.push_back(g.onDemandPack ? g.name + "_loadondemand_" + std::to_string(*g.onDemandPack) + ".bundle"
                                              : g.name + ".bundle");
     }
-    for (const auto& g : description.groups)
-        for (const auto& d : g.dependsOn)
+    for (const auto &g : description.groups)
+        for (const auto &d : g.dependsOn)
             if (!groupIndex.count(d)) return fail("group " + g.name + " depends on unknown group " + d);
 
     // Every file, in path order, to the first group that includes it.
@@ -127,10 +127,11 @@ ContentBuildResult ContentBuilder::Build(const std::string& contentFolder, const
     std::sort(files.begin(), files.end());
     std::vector<std::vector<SourceFile>> grouped(description.groups.size());
     std::set<std::string> keys;
-    for (const auto& file : files) {
+    for (const auto &file : files) {
         for (size_t i = 0; i < description.groups.size(); ++i) {
-            const auto& g = description.groups[i];
-            if (std::none_of(g.include.begin(), g.include.end(), [&](const std::string& p) { return Matches(p, file); }))
+            const auto &g = description.groups[i];
+            if (std::none_of(g.include.begin(), g.include.end(),
+                             [&](const std::string &p) { return Matches(p, file); }))
                 continue;
             SourceFile asset{file, file, AssetKinds::KindForFile(file), {}};
             if (auto a = g.addresses.find(file); a != g.addresses.end()) asset.key = a->second;
@@ -144,10 +145,10 @@ ContentBuildResult ContentBuilder::Build(const std::string& contentFolder, const
             break;
         }
     }
-    for (const auto& [path, key] : [&] {
+    for (const auto &[path, key] : [&] {
              std::vector<std::pair<std::string, std::string>> all;
-             for (const auto& g : description.groups)
-                 for (const auto& a : g.addresses) all.emplace_back(a.first, a.second);
+             for (const auto &g : description.groups)
+                 for (const auto &a : g.addresses) all.emplace_back(a.first, a.second);
              return all;
          }())
         if (!std::binary_search(files.begin(), files.end(), path)) return fail("address for missing file " + path);
@@ -158,21 +159,21 @@ ContentBuildResult ContentBuilder::Build(const std::string& contentFolder, const
     fs::create_directories(cdn, ec);
     if (!fs::is_directory(package, ec) || !fs::is_directory(cdn, ec)) return fail("cannot create " + outputFolder);
 
-    CatalogFile& catalog = result.catalog;
+    CatalogFile &catalog = result.catalog;
     catalog.bundleKeys = description.bundleKeys;
     std::map<std::string, std::vector<std::string>> labels;
     for (size_t i = 0; i < description.groups.size(); ++i) {
-        const auto& g = description.groups[i];
-        const auto& assets = grouped[i];
+        const auto &g = description.groups[i];
+        const auto &assets = grouped[i];
         if (assets.empty()) return fail("group " + g.name + " includes no content");
         BundleWriter writer;
-        std::unordered_map<std::string, const SourceFile*> byKey;
-        for (const auto& a : assets) byKey.emplace(a.key, &a);
-        for (const auto& a : assets) {
+        std::unordered_map<std::string, const SourceFile *> byKey;
+        for (const auto &a : assets) byKey.emplace(a.key, &a);
+        for (const auto &a : assets) {
             // Decode now, so a bad file stops the build; sprites find their texture in the group.
             std::string decodeError;
-            std::function<std::shared_ptr<Asset>(const std::string&, std::string*)> sibling;
-            sibling = [&](const std::string& name, std::string* why) -> std::shared_ptr<Asset> {
+            std::function<std::shared_ptr<Asset>(const std::string &, std::string *)> sibling;
+            sibling = [&](const std::string &name, std::string *why) -> std::shared_ptr<Asset> {
                 auto it = byKey.find(name);
                 if (it == byKey.end()) {
                     if (why) *why = "no asset " + name + " in group " + g.name;
@@ -180,12 +181,11 @@ ContentBuildResult ContentBuilder::Build(const std::string& contentFolder, const
                 }
                 return DecodeAsset(it->second->kind, {name, it->second->bytes, nullptr}, why);
             };
-            if (!DecodeAsset(a.kind, {a.key, a.bytes, sibling}, &decodeError))
-                return fail(a.path + ": " + decodeError);
+            if (!DecodeAsset(a.kind, {a.key, a.bytes, sibling}, &decodeError)) return fail(a.path + ": " + decodeError);
             writer.Add(a.key, a.kind, a.bytes);
         }
         std::string bytes = writer.Bytes();
-        const std::string& bundleName = bundleNames[i];
+        const std::string &bundleName = bundleNames[i];
         bool remote = g.remote || g.onDemandPack.has_value();
         std::string writeError = detail::WriteFileAtomically(((remote ? cdn : package) / bundleName).string(), bytes);
         if (!writeError.empty()) return fail(writeError);
@@ -194,31 +194,35 @@ ContentBuildResult ContentBuilder::Build(const std::string& contentFolder, const
                                    (remote ? description.remoteLoadPath : description.localLoadPath) + "/" + bundleName,
                                    static_cast<int64_t>(bytes.size()), Md5::Hex(bytes)});
         std::vector<std::string> needs{bundleName};
-        for (const auto& d : g.dependsOn)
+        for (const auto &d : g.dependsOn)
             if (d != g.name) needs.push_back(bundleNames[groupIndex.at(d)]);
-        for (const auto& a : assets) {
+        for (const auto &a : assets) {
             catalog.entries.push_back({a.key, a.key, "BundledAsset", a.kind, needs});
-            for (const auto& l : g.labels) labels[l].push_back(a.key);
+            for (const auto &l : g.labels) labels[l].push_back(a.key);
             auto slash = a.key.rfind('/');
-            if (g.folderKeys && slash != std::string::npos && slash > 0) labels[a.key.substr(0, slash)].push_back(a.key);
+            if (g.folderKeys && slash != std::string::npos && slash > 0)
+                labels[a.key.substr(0, slash)].push_back(a.key);
         }
     }
-    for (auto& [name, members] : labels) catalog.labels.emplace_back(name, std::move(members));
+    for (auto &[name, members] : labels) catalog.labels.emplace_back(name, std::move(members));
 
     std::string catalogJson = catalog.ToJson();
     result.catalogHash = Md5::Hex(catalogJson);
     JsonValue bundleList = JsonValue::NewArray();
-    for (const auto& b : result.localBundles) bundleList.Append(b);
+    for (const auto &b : result.localBundles) bundleList.Append(b);
     JsonValue settings = JsonValue::NewObject();
     JsonValue catalogs = JsonValue::NewArray();
     catalogs.Append(description.localLoadPath + "/catalog.json");
     settings.Set("catalogs", std::move(catalogs));
     const std::pair<fs::path, std::string> outputs[] = {
-        {package / "catalog.json", catalogJson},   {package / "catalog.hash", result.catalogHash},
-        {package / "settings.json", settings.ToJson()}, {package / "bundleList.json", bundleList.ToJson()},
-        {cdn / "catalog.json", catalogJson},       {cdn / "catalog.hash", result.catalogHash},
+        {package / "catalog.json", catalogJson},
+        {package / "catalog.hash", result.catalogHash},
+        {package / "settings.json", settings.ToJson()},
+        {package / "bundleList.json", bundleList.ToJson()},
+        {cdn / "catalog.json", catalogJson},
+        {cdn / "catalog.hash", result.catalogHash},
     };
-    for (const auto& [path, text] : outputs) {
+    for (const auto &[path, text] : outputs) {
         std::string writeError = detail::WriteFileAtomically(path.string(), text);
         if (!writeError.empty()) return fail(writeError);
     }

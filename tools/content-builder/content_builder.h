@@ -20,13 +20,13 @@
 namespace zemra {
 
 struct ContentGroup {
-    std::string name;                  // letters, digits, '_', '-', '.'
-    std::vector<std::string> include;  // patterns relative to the content folder: "UI/Main/*", "Packs/**"
+    std::string name;                 // letters, digits, '_', '-', '.'
+    std::vector<std::string> include; // patterns relative to the content folder: "UI/Main/*", "Packs/**"
     bool remote = false;
-    std::optional<int> onDemandPack;   // pack number; implies remote
-    std::vector<std::string> labels;   // given to every entry of the group
-    bool folderKeys = false;           // each entry's folder ("UI/Main") becomes a label too
-    std::vector<std::string> dependsOn; // groups whose bundles the entries also need
+    std::optional<int> onDemandPack;              // pack number; implies remote
+    std::vector<std::string> labels;              // given to every entry of the group
+    bool folderKeys = false;                      // each entry's folder ("UI/Main") becomes a label too
+    std::vector<std::string> dependsOn;           // groups whose bundles the entries also need
     std::map<std::string, std::string> addresses; // file path -> key, for keys other than the path
 };
 
@@ -36,7 +36,7 @@ struct ContentDescription {
     std::string localLoadPath = "{StreamingAssets}/addressable";
     std::string remoteLoadPath = "{RemoteLoadPath}";
 
-    static std::optional<ContentDescription> Parse(std::string_view text, std::string* error);
+    static std::optional<ContentDescription> Parse(std::string_view text, std::string *error);
 };
 
 struct ContentBuildResult {
@@ -50,8 +50,8 @@ struct ContentBuildResult {
 
 class ContentBuilder {
 public:
-    static ContentBuildResult Build(const std::string& contentFolder, const ContentDescription& description,
-                                    const std::string& outputFolder);
+    static ContentBuildResult Build(const std::string &contentFolder, const ContentDescription &description,
+                                    const std::string &outputFolder);
     // "*" matches within one path segment, "**" across segments, "?" one character.
     static bool Matches(std::string_view pattern, std::string_view path);
 };

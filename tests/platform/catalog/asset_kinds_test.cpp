@@ -30,12 +30,12 @@ ZEMRA_REGISTER_TYPE("KindTestModule", kindtest::LoadConfig);
 namespace zemra {
 namespace {
 
-std::shared_ptr<Asset> Decode(const std::string& kind, const std::string& name, const std::string& bytes,
-                              std::string* error) {
+std::shared_ptr<Asset> Decode(const std::string &kind, const std::string &name, const std::string &bytes,
+                              std::string *error) {
     return DecodeAsset(kind, AssetDecodeContext{name, bytes, nullptr}, error);
 }
 
-template <typename T> std::shared_ptr<T> DecodeAs(const std::string& kind, const std::string& bytes) {
+template <typename T> std::shared_ptr<T> DecodeAs(const std::string &kind, const std::string &bytes) {
     std::string error;
     auto asset = std::dynamic_pointer_cast<T>(Decode(kind, "x", bytes, &error));
     EXPECT_TRUE(asset) << error;
@@ -65,7 +65,8 @@ TEST(AssetKindsTest, DecodesEveryBuiltinKindIntoItsFacts) {
     EXPECT_FLOAT_EQ(clip->Length(), 2.0f);
 
     auto anim = DecodeAs<AnimationClip>(
-        "AnimationClip", R"({"frameRate": 60, "curves": [{"path": "Arm", "property": "x", "keys": [[0, 0], [2, 10]]}]})");
+        "AnimationClip",
+        R"({"frameRate": 60, "curves": [{"path": "Arm", "property": "x", "keys": [[0, 0], [2, 10]]}]})");
     EXPECT_FLOAT_EQ(anim->FrameRate(), 60);
     EXPECT_FLOAT_EQ(anim->Length(), 2);
     EXPECT_FLOAT_EQ(anim->Curves()[0].Evaluate(0.5f), 2.5f);
@@ -97,11 +98,11 @@ TEST(AssetKindsTest, DecodesEveryBuiltinKindIntoItsFacts) {
     auto shader = DecodeAs<Shader>("Shader", R"({"name": "Unlit", "source": "void main() {}"})");
     EXPECT_EQ(shader->Source(), "void main() {}");
 
-    auto prefab = DecodeAs<ObjectTemplate>(
-        "SceneObject", R"({"name": "Root", "behaviours": [{"type": "Spinner", "fields": {"speed": 2,
+    auto prefab = DecodeAs<ObjectTemplate>("SceneObject",
+                                           R"({"name": "Root", "behaviours": [{"type": "Spinner", "fields": {"speed": 2,
                            "icon": {"$asset": "UI/i.sprite", "kind": "Sprite"}}}],
                            "children": [{"name": "Child", "active": false}]})");
-    const auto& root = prefab->Root();
+    const auto &root = prefab->Root();
     EXPECT_EQ(root.name, "Root");
     EXPECT_EQ(root.behaviours[0].Find("speed")->value.ToInt32(), 2);
     EXPECT_EQ(root.behaviours[0].Find("icon")->reference, (AssetReference{"UI/i.sprite", "Sprite"}));
@@ -116,7 +117,7 @@ TEST(AssetKindsTest, DecodesEveryBuiltinKindIntoItsFacts) {
 }
 
 TEST(AssetKindsTest, DataAssetsAreTypedThroughTheRegistry) {
-    DataAsset::RegisterType<kindtest::LoadConfig>([](const JsonValue& v) {
+    DataAsset::RegisterType<kindtest::LoadConfig>([](const JsonValue &v) {
         auto c = std::make_shared<kindtest::LoadConfig>();
         c->name = v.At("name").AsString();
         c->count = v.Has("count") ? v.At("count").ToInt32() : 0;
@@ -136,9 +137,9 @@ TEST(AssetKindsTest, DataAssetsAreTypedThroughTheRegistry) {
 
 TEST(AssetKindsTest, RejectsBadContentWithAReason) {
     struct Case {
-        const char* kind;
+        const char *kind;
         std::string bytes;
-        const char* reason;
+        const char *reason;
     };
     std::string png = test::MakePng(2, 2);
     std::string hugePng = png;
@@ -161,7 +162,7 @@ TEST(AssetKindsTest, RejectsBadContentWithAReason) {
         {"SceneObject", "{not json", "malformed JSON"},
         {"Scene", R"([1, 2])", "expected a JSON object"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         std::string error;
         EXPECT_FALSE(Decode(c.kind, "f", c.bytes, &error)) << c.kind;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.kind << ": " << error;
@@ -183,7 +184,7 @@ TEST(AssetKindsTest, Texture2DDecodesPixelsOnDemand) {
     auto pixels = texture->Pixels();
     ASSERT_TRUE(pixels);
     ASSERT_EQ(pixels->size(), 4u * 3 * 4);
-    const uint8_t* p = &(*pixels)[(2 * 4 + 3) * 4]; // pixel (3, 2)
+    const uint8_t *p = &(*pixels)[(2 * 4 + 3) * 4]; // pixel (3, 2)
     EXPECT_EQ(p[0], 3);
     EXPECT_EQ(p[1], 2);
     EXPECT_EQ(p[2], 7);
@@ -198,18 +199,24 @@ TEST(AssetKindsTest, Texture2DDecodesPixelsOnDemand) {
 }
 
 TEST(AssetKindsTest, TypesAndExtensions) {
-    const AssetKind* png = AssetKinds::Find("Texture2D");
+    const AssetKind *png = AssetKinds::Find("Texture2D");
     ASSERT_TRUE(png);
     EXPECT_TRUE(AssetKinds::Satisfies(*png, std::type_index(typeid(Texture))));
     EXPECT_TRUE(AssetKinds::Satisfies(*png, std::nullopt));
     EXPECT_FALSE(AssetKinds::Satisfies(*png, std::type_index(typeid(Sprite))));
     struct {
-        const char* file;
-        const char* kind;
-    } table[] = {{"UI/Main/Main_fui.bytes", "TextAsset"}, {"a.PNG", "Texture2D"}, {"s.wav", "AudioClip"},
-                 {"x.prefab", "SceneObject"}, {"Launch.scene", "Scene"},      {"m.fui", "UIPackage"},
-                 {"f.otf", "Font"},           {"noext", ""},                  {"a.unknown", ""}};
-    for (const auto& row : table) EXPECT_EQ(AssetKinds::KindForFile(row.file), row.kind) << row.file;
+        const char *file;
+        const char *kind;
+    } table[] = {{"UI/Main/Main_fui.bytes", "TextAsset"},
+                 {"a.PNG", "Texture2D"},
+                 {"s.wav", "AudioClip"},
+                 {"x.prefab", "SceneObject"},
+                 {"Launch.scene", "Scene"},
+                 {"m.fui", "UIPackage"},
+                 {"f.otf", "Font"},
+                 {"noext", ""},
+                 {"a.unknown", ""}};
+    for (const auto &row : table) EXPECT_EQ(AssetKinds::KindForFile(row.file), row.kind) << row.file;
     EXPECT_THROW(AssetKinds::Register({"TextAsset", typeid(int), {}, nullptr, {}}), ZemraException);
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 const std::string kHashA(32, 'a'), kHashB(32, 'b');
 
-void Store(const BundleCache& cache, const std::string& name, const std::string& hash) {
+void Store(const BundleCache &cache, const std::string &name, const std::string &hash) {
     std::string error, tmp = cache.TemporaryPath(name, &error);
     ASSERT_FALSE(tmp.empty()) << error;
     test::WriteFile(tmp, "bytes of " + hash);
@@ -30,7 +30,7 @@ TEST(BundleCacheTest, StoresVersionsByNameAndHashAndClearsThem) {
     EXPECT_EQ(test::ReadFile(cache.CachedPath("a.bundle", kHashB)), "bytes of " + kHashB);
     // Only committed files are in the folder: no temporary is left behind.
     int files = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+    for (const auto &e : std::filesystem::recursive_directory_iterator(dir.Path()))
         files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 3);
 

@@ -50,43 +50,43 @@ TEST(BundleReaderTest, RejectsMalformedBytesWithAReason) {
         return b;
     };
     struct Case {
-        const char* what;
+        const char *what;
         std::string bytes;
-        const char* reason;
+        const char *reason;
     };
     const size_t firstEntry = bundle_format::kHeaderSize;
     const size_t firstOffsetField = firstEntry + 2 + 5 + 2 + 9; // after "a.txt" and "TextAsset"
     Case cases[] = {
         {"empty file", "", "truncated header"},
         {"short header", good.substr(0, 10), "truncated header"},
-        {"wrong magic", edit([](std::string& b) { b[0] = 'X'; }), "wrong magic"},
-        {"newer version", edit([](std::string& b) { test::PutLe(b, 4, 9, 2); }), "unsupported version 9"},
+        {"wrong magic", edit([](std::string &b) { b[0] = 'X'; }), "wrong magic"},
+        {"newer version", edit([](std::string &b) { test::PutLe(b, 4, 9, 2); }), "unsupported version 9"},
         {"index cut off", good.substr(0, bundle_format::kHeaderSize + 10), "truncated index"},
-        {"index checksum", edit([&](std::string& b) { b[firstEntry + 3] ^= 1; }), "index checksum mismatch"},
-        {"count too large", edit([](std::string& b) { test::PutLe(b, 8, 1000000, 4); }), "does not fit the index"},
-        {"entry past the end", edit([&](std::string& b) {
+        {"index checksum", edit([&](std::string &b) { b[firstEntry + 3] ^= 1; }), "index checksum mismatch"},
+        {"count too large", edit([](std::string &b) { test::PutLe(b, 8, 1000000, 4); }), "does not fit the index"},
+        {"entry past the end", edit([&](std::string &b) {
              test::PutLe(b, firstOffsetField + 8, 1u << 30, 8);
              test::FixIndexChecksum(b);
          }),
          "points past the end"},
-        {"entry inside the index", edit([&](std::string& b) {
+        {"entry inside the index", edit([&](std::string &b) {
              test::PutLe(b, firstOffsetField, 3, 8);
              test::FixIndexChecksum(b);
          }),
          "points past the end"},
-        {"offset overflow", edit([&](std::string& b) {
+        {"offset overflow", edit([&](std::string &b) {
              test::PutLe(b, firstOffsetField, ~0ull - 1, 8);
              test::FixIndexChecksum(b);
          }),
          "points past the end"},
-        {"zero name length", edit([&](std::string& b) {
+        {"zero name length", edit([&](std::string &b) {
              test::PutLe(b, firstEntry, 0, 2);
              test::FixIndexChecksum(b);
          }),
          "bad name length"},
         {"truncated payloads", good.substr(0, good.size() - 4), "points past the end"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         std::string error;
         EXPECT_FALSE(BundleReader::FromBytes(c.bytes, "t.bundle", &error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;

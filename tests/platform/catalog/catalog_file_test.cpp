@@ -5,16 +5,16 @@
 namespace zemra {
 namespace {
 
-const char* kHash = "0123456789abcdef0123456789abcdef";
+const char *kHash = "0123456789abcdef0123456789abcdef";
 
-std::string Catalog(const std::string& bundles, const std::string& entries, const std::string& labels = "{}") {
+std::string Catalog(const std::string &bundles, const std::string &entries, const std::string &labels = "{}") {
     return R"({"version": 1, "bundles": [)" + bundles + R"(], "entries": [)" + entries + R"(], "labels": )" + labels +
            "}";
 }
 
-std::string Bundle(const std::string& name, const std::string& extra = "") {
-    return R"({"name": ")" + name + R"(", "id": "{StreamingAssets}/addressable/)" + name + R"(", "size": 10, "hash": ")" +
-           kHash + "\"" + extra + "}";
+std::string Bundle(const std::string &name, const std::string &extra = "") {
+    return R"({"name": ")" + name + R"(", "id": "{StreamingAssets}/addressable/)" + name +
+           R"(", "size": 10, "hash": ")" + kHash + "\"" + extra + "}";
 }
 
 TEST(CatalogFileTest, ParsesBundlesEntriesAndLabelsAndWritesThemBack) {
@@ -45,7 +45,7 @@ TEST(CatalogFileTest, RejectsWhatARuntimeCannotUse) {
     const std::string entry = R"({"key": "k", "id": "k", "type": "TextAsset", "bundles": ["a.bundle"]})";
     struct Case {
         std::string text;
-        const char* reason;
+        const char *reason;
     };
     Case cases[] = {
         {"{", "malformed JSON"},
@@ -67,7 +67,7 @@ TEST(CatalogFileTest, RejectsWhatARuntimeCannotUse) {
         {Catalog(Bundle("a.bundle"), entry, R"({"ui": ["k", "nope"]})"), "label ui names missing key nope"},
         {Catalog(Bundle("a.bundle"), R"({"key": 5})"), "\"key\" must be a string"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         std::string error;
         EXPECT_FALSE(CatalogFile::Parse(c.text, "c.json", &error)) << c.text;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
@@ -77,7 +77,7 @@ TEST(CatalogFileTest, RejectsWhatARuntimeCannotUse) {
 
 TEST(CatalogFileTest, SafeFileNames) {
     EXPECT_TRUE(IsSafeFileName("ui_main.bundle"));
-    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "/abs"}) EXPECT_FALSE(IsSafeFileName(bad)) << bad;
+    for (const char *bad : {"", ".", "..", "a/b", "a\\b", "/abs"}) EXPECT_FALSE(IsSafeFileName(bad)) << bad;
     EXPECT_FALSE(IsSafeFileName(std::string("a\0b", 3)));
 }
 

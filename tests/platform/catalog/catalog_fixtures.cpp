@@ -9,11 +9,11 @@
 
 namespace zemra::test {
 
-void PutLe(std::string& bytes, size_t at, uint64_t value, int width) {
+void PutLe(std::string &bytes, size_t at, uint64_t value, int width) {
     for (int i = 0; i < width; ++i) bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
 }
 
-void FixIndexChecksum(std::string& bundle) {
+void FixIndexChecksum(std::string &bundle) {
     uint32_t indexSize = 0;
     std::memcpy(&indexSize, bundle.data() + 12, 4);
     std::string_view index(bundle.data() + bundle_format::kHeaderSize, indexSize);

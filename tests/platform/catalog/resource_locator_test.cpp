@@ -49,7 +49,7 @@ TEST_F(ResourceLocatorTest, LocatesByTypeLabelAndBundleName) {
     std::vector<LocationPtr> out;
     ASSERT_TRUE(locator.Locate("UI/a.png", std::nullopt, out));
     ASSERT_EQ(out.size(), 1u);
-    const auto& png = *out[0];
+    const auto &png = *out[0];
     EXPECT_EQ(png.PrimaryKey(), "UI/a.png");
     EXPECT_EQ(png.ResourceType(), std::type_index(typeid(Texture2D)));
     ASSERT_TRUE(png.HasDependencies());
@@ -101,7 +101,7 @@ TEST_F(ResourceLocatorTest, DownloadSizeCountsRemoteBundlesNotYetCachedOnce) {
     EXPECT_EQ(png[0]->Dependencies()[1]->Data()->ComputeSize(*png[0]->Dependencies()[1]), 0);
 
     // The transform decides what is local: sent to a plain path, nothing is to download.
-    CatalogSystem::SetInternalIdTransformFunc([](const ResourceLocation& l) { return "/pkg/" + l.PrimaryKey(); });
+    CatalogSystem::SetInternalIdTransformFunc([](const ResourceLocation &l) { return "/pkg/" + l.PrimaryKey(); });
     EXPECT_EQ(CatalogSystem::GetDownloadSize(*png[0]), 0);
     CatalogSystem::ClearResourceLocators();
     EXPECT_FALSE(CatalogSystem::Locate("UI/a.png", std::nullopt, png));

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ContentDescription Describe(const std::string& json) {
+ContentDescription Describe(const std::string &json) {
     std::string error;
     auto d = ContentDescription::Parse(json, &error);
     EXPECT_TRUE(d) << error;
@@ -33,13 +33,14 @@ TEST(ContentBuilderTest, BuildsBundlesCatalogAndPackageFiles) {
               (std::vector<std::string>{"ui_main.bundle", "scenes.bundle", "pack_loadondemand_1.bundle"}));
 
     fs::path package = dir / "out" / "package" / "addressable", cdn = dir / "out" / "cdn" / "addressable";
-    for (const char* f : {"catalog.json", "catalog.hash", "settings.json", "bundleList.json", "shared.bundle"})
+    for (const char *f : {"catalog.json", "catalog.hash", "settings.json", "bundleList.json", "shared.bundle"})
         EXPECT_TRUE(fs::exists(package / f)) << f;
-    for (const char* f : {"catalog.json", "catalog.hash", "ui_main.bundle", "pack_loadondemand_1.bundle"})
+    for (const char *f : {"catalog.json", "catalog.hash", "ui_main.bundle", "pack_loadondemand_1.bundle"})
         EXPECT_TRUE(fs::exists(cdn / f)) << f;
     EXPECT_FALSE(fs::exists(package / "ui_main.bundle"));
     EXPECT_EQ(test::ReadFile(package / "bundleList.json"), R"(["shared.bundle"])");
-    EXPECT_EQ(test::ReadFile(package / "settings.json"), R"({"catalogs":["{StreamingAssets}/addressable/catalog.json"]})");
+    EXPECT_EQ(test::ReadFile(package / "settings.json"),
+              R"({"catalogs":["{StreamingAssets}/addressable/catalog.json"]})");
     std::string catalogText = test::ReadFile(package / "catalog.json");
     EXPECT_EQ(test::ReadFile(package / "catalog.hash"), Md5::Hex(catalogText));
 
@@ -47,16 +48,16 @@ TEST(ContentBuilderTest, BuildsBundlesCatalogAndPackageFiles) {
     std::string error;
     auto catalog = CatalogFile::Parse(catalogText, "catalog.json", &error);
     ASSERT_TRUE(catalog) << error;
-    for (const auto& b : catalog->bundles) {
+    for (const auto &b : catalog->bundles) {
         fs::path file = (b.internalId.starts_with("{StreamingAssets}") ? package : cdn) / b.name;
         std::string bytes = test::ReadFile(file);
         EXPECT_EQ(b.size, int64_t(bytes.size())) << b.name;
         EXPECT_EQ(b.hash, Md5::Hex(bytes)) << b.name;
     }
     EXPECT_EQ(catalog->bundles[0].internalId, "{RemoteLoadPath}/ui_main.bundle");
-    const CatalogEntry* sprite = nullptr;
-    const CatalogEntry* launch = nullptr;
-    for (const auto& e : catalog->entries) {
+    const CatalogEntry *sprite = nullptr;
+    const CatalogEntry *launch = nullptr;
+    for (const auto &e : catalog->entries) {
         if (e.key == "UI/Main/icon.sprite") sprite = &e;
         if (e.key == "Launch") launch = &e;
     }
@@ -65,7 +66,7 @@ TEST(ContentBuilderTest, BuildsBundlesCatalogAndPackageFiles) {
     EXPECT_EQ(sprite->bundles, (std::vector<std::string>{"ui_main.bundle", "shared.bundle"}));
     EXPECT_EQ(launch->kind, "Scene");
     std::vector<std::string> labelNames;
-    for (const auto& [name, keys] : catalog->labels) labelNames.push_back(name);
+    for (const auto &[name, keys] : catalog->labels) labelNames.push_back(name);
     EXPECT_EQ(labelNames, (std::vector<std::string>{"Audio", "UI/Main", "pack1", "shared", "ui"}));
 
     // Bundles hold the assets under their keys.
@@ -84,7 +85,7 @@ TEST(ContentBuilderTest, BadContentOrDescriptionFailsWithTheReason) {
     test::WriteFile(dir / "content" / "Odd" / "file.xyz", "?");
     struct Case {
         std::string description;
-        const char* reason;
+        const char *reason;
     };
     Case cases[] = {
         {R"({"groups": [{"name": "b", "include": ["Bad/*"]}]})", "Bad/broken.png: Bad Texture2D asset"},
@@ -97,10 +98,12 @@ TEST(ContentBuilderTest, BadContentOrDescriptionFailsWithTheReason) {
         {R"({"groups": [{"name": "a", "include": ["Shared/*"], "addresses": {"Shared/config.txt": "k",
             "Shared/plain.mat": "k"}}]})",
          "key k is used twice"},
-        {R"({"groups": [{"name": "s", "include": ["UI/Main/icon.sprite"]}]})", "no asset UI/Main/Main_atlas0.png in group s"},
+        {R"({"groups": [{"name": "s", "include": ["UI/Main/icon.sprite"]}]})",
+         "no asset UI/Main/Main_atlas0.png in group s"},
     };
-    for (const auto& c : cases) {
-        auto result = ContentBuilder::Build((dir / "content").string(), Describe(c.description), (dir / "out").string());
+    for (const auto &c : cases) {
+        auto result =
+            ContentBuilder::Build((dir / "content").string(), Describe(c.description), (dir / "out").string());
         EXPECT_FALSE(result.succeeded) << c.description;
         EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
     }
@@ -111,16 +114,23 @@ TEST(ContentBuilderTest, BadContentOrDescriptionFailsWithTheReason) {
 
 TEST(ContentBuilderTest, PatternsMatchSegmentsAndTrees) {
     struct {
-        const char* pattern;
-        const char* path;
+        const char *pattern;
+        const char *path;
         bool match;
     } table[] = {
-        {"UI/*", "UI/a.png", true},        {"UI/*", "UI/Main/a.png", false}, {"UI/**", "UI/Main/a.png", true},
-        {"**/*.png", "a.png", true},       {"**/*.png", "x/y/a.png", true},  {"*.png", "x/a.png", false},
-        {"a?.txt", "ab.txt", true},        {"a?.txt", "a/.txt", false},      {"Scenes/*.scene", "Scenes/L.scene", true},
-        {"exact.txt", "exact.txt", true},  {"exact.txt", "exact.txt2", false},
+        {"UI/*", "UI/a.png", true},
+        {"UI/*", "UI/Main/a.png", false},
+        {"UI/**", "UI/Main/a.png", true},
+        {"**/*.png", "a.png", true},
+        {"**/*.png", "x/y/a.png", true},
+        {"*.png", "x/a.png", false},
+        {"a?.txt", "ab.txt", true},
+        {"a?.txt", "a/.txt", false},
+        {"Scenes/*.scene", "Scenes/L.scene", true},
+        {"exact.txt", "exact.txt", true},
+        {"exact.txt", "exact.txt2", false},
     };
-    for (const auto& row : table)
+    for (const auto &row : table)
         EXPECT_EQ(ContentBuilder::Matches(row.pattern, row.path), row.match) << row.pattern << " " << row.path;
 }
 

@@ -17,15 +17,15 @@ float AnimationCurve::Evaluate(float time) const {
     return keys.back().second;
 }
 
-std::shared_ptr<Asset> AnimationClip::Decode(const AssetDecodeContext& ctx, std::string* error) {
-    return detail::DecodeJson(ctx, "AnimationClip", error, [&](const nlohmann::json& doc) -> std::shared_ptr<Asset> {
+std::shared_ptr<Asset> AnimationClip::Decode(const AssetDecodeContext &ctx, std::string *error) {
+    return detail::DecodeJson(ctx, "AnimationClip", error, [&](const nlohmann::json &doc) -> std::shared_ptr<Asset> {
         float frameRate = doc.value("frameRate", 30.0f);
         if (!(frameRate > 0)) detail::ThrowDecode("frameRate must be positive");
         std::vector<AnimationCurve> curves;
         float last = 0;
-        for (const auto& c : doc.at("curves")) {
+        for (const auto &c : doc.at("curves")) {
             AnimationCurve curve{c.value("path", std::string()), c.at("property").get<std::string>(), {}};
-            for (const auto& k : c.at("keys")) {
+            for (const auto &k : c.at("keys")) {
                 auto pair = k.get<std::vector<float>>();
                 if (pair.size() != 2) detail::ThrowDecode("a key is [time, value]");
                 if (!curve.keys.empty() && pair[0] < curve.keys.back().first)

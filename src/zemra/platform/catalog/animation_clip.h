@@ -22,9 +22,9 @@ public:
         : _frameRate(frameRate), _length(length), _curves(std::move(curves)) {}
     float FrameRate() const { return _frameRate; }
     float Length() const { return _length; }
-    const std::vector<AnimationCurve>& Curves() const { return _curves; }
+    const std::vector<AnimationCurve> &Curves() const { return _curves; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     float _frameRate, _length;

@@ -24,13 +24,13 @@ public:
     AnimationController(std::string defaultState, std::vector<AnimatorState> states,
                         std::vector<AnimatorTransition> transitions)
         : _default(std::move(defaultState)), _states(std::move(states)), _transitions(std::move(transitions)) {}
-    const std::string& DefaultState() const { return _default; }
-    const std::vector<AnimatorState>& States() const { return _states; }
-    const std::vector<AnimatorTransition>& Transitions() const { return _transitions; }
+    const std::string &DefaultState() const { return _default; }
+    const std::vector<AnimatorState> &States() const { return _states; }
+    const std::vector<AnimatorTransition> &Transitions() const { return _transitions; }
     // The state a trigger leads to from `state`, or empty when no transition matches.
-    std::string Next(const std::string& state, const std::string& trigger) const;
+    std::string Next(const std::string &state, const std::string &trigger) const;
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     std::string _default;

@@ -14,7 +14,7 @@ class Asset {
 public:
     virtual ~Asset() = default;
     // The asset's name inside its bundle, e.g. "Main_fui.bytes".
-    const std::string& Name() const { return _name; }
+    const std::string &Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
 
 private:
@@ -25,7 +25,7 @@ private:
 struct AssetReference {
     std::string key;
     std::string kind; // asset kind name, empty for any
-    friend bool operator==(const AssetReference&, const AssetReference&) = default;
+    friend bool operator==(const AssetReference &, const AssetReference &) = default;
 };
 
 // What a decoder gets: the asset's bytes and a way to decode another asset of the same bundle
@@ -33,7 +33,7 @@ struct AssetReference {
 struct AssetDecodeContext {
     std::string name;
     std::string_view bytes;
-    std::function<std::shared_ptr<Asset>(const std::string& name, std::string* error)> sibling;
+    std::function<std::shared_ptr<Asset>(const std::string &name, std::string *error)> sibling;
 };
 
 } // namespace zemra

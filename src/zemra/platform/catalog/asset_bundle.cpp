@@ -11,18 +11,18 @@ AssetBundle::AssetBundle(std::string bundleName, std::unique_ptr<BundleReader> r
 
 std::vector<std::string> AssetBundle::AssetNames() const {
     std::vector<std::string> names;
-    for (const auto& e : _reader->Entries()) names.push_back(e.name);
+    for (const auto &e : _reader->Entries()) names.push_back(e.name);
     return names;
 }
 
-std::string AssetBundle::KindOf(const std::string& name) const {
-    const BundleEntry* e = _reader->Find(name);
+std::string AssetBundle::KindOf(const std::string &name) const {
+    const BundleEntry *e = _reader->Find(name);
     return e ? e->kind : std::string();
 }
 
-std::shared_ptr<Asset> AssetBundle::LoadAsset(const std::string& name, std::string* error) {
+std::shared_ptr<Asset> AssetBundle::LoadAsset(const std::string &name, std::string *error) {
     if (auto it = _loaded.find(name); it != _loaded.end()) return it->second;
-    const BundleEntry* entry = _reader->Find(name);
+    const BundleEntry *entry = _reader->Find(name);
     if (!entry) {
         if (error) *error = "Bundle " + _bundleName + " has no asset " + name;
         return nullptr;
@@ -34,9 +34,8 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(const std::string& name, std::stri
     }
     auto bytes = _reader->Read(*entry, error);
     if (!bytes) return nullptr;
-    AssetDecodeContext ctx{name, *bytes, [this](const std::string& other, std::string* why) {
-                               return LoadAsset(other, why);
-                           }};
+    AssetDecodeContext ctx{name, *bytes,
+                           [this](const std::string &other, std::string *why) { return LoadAsset(other, why); }};
     ++_decodeDepth;
     auto asset = DecodeAsset(entry->kind, ctx, error);
     --_decodeDepth;

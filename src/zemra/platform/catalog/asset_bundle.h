@@ -15,17 +15,17 @@ namespace zemra {
 class AssetBundle : public Asset {
 public:
     AssetBundle(std::string bundleName, std::unique_ptr<BundleReader> reader);
-    const std::string& BundleName() const { return _bundleName; }
+    const std::string &BundleName() const { return _bundleName; }
     std::vector<std::string> AssetNames() const;
-    bool Contains(const std::string& name) const { return _reader->Find(name) != nullptr; }
+    bool Contains(const std::string &name) const { return _reader->Find(name) != nullptr; }
     // The kind of a contained asset, or empty.
-    std::string KindOf(const std::string& name) const;
+    std::string KindOf(const std::string &name) const;
 
-    std::shared_ptr<Asset> LoadAsset(const std::string& name, std::string* error = nullptr);
-    template <typename T> std::shared_ptr<T> LoadAsset(const std::string& name, std::string* error = nullptr) {
+    std::shared_ptr<Asset> LoadAsset(const std::string &name, std::string *error = nullptr);
+    template <typename T> std::shared_ptr<T> LoadAsset(const std::string &name, std::string *error = nullptr) {
         return std::dynamic_pointer_cast<T>(LoadAsset(name, error));
     }
-    const BundleReader& Reader() const { return *_reader; }
+    const BundleReader &Reader() const { return *_reader; }
 
 private:
     std::string _bundleName;

@@ -46,15 +46,15 @@ std::vector<AssetKind> BuiltinKinds() {
     };
 }
 
-Registry& Kinds() {
+Registry &Kinds() {
     static Registry registry;
     static const bool registered = ResetRegistry::Register("AssetKinds", [] {
         registry.kinds.clear();
-        for (auto& k : BuiltinKinds()) registry.kinds.push_back(std::move(k));
+        for (auto &k : BuiltinKinds()) registry.kinds.push_back(std::move(k));
     });
     if (registry.kinds.empty()) {
         (void)registered;
-        for (auto& k : BuiltinKinds()) registry.kinds.push_back(std::move(k));
+        for (auto &k : BuiltinKinds()) registry.kinds.push_back(std::move(k));
     }
     return registry;
 }
@@ -71,31 +71,31 @@ void AssetKinds::Register(AssetKind kind) {
     Kinds().kinds.push_back(std::move(kind));
 }
 
-const AssetKind* AssetKinds::Find(const std::string& name) {
-    for (const auto& k : Kinds().kinds)
+const AssetKind *AssetKinds::Find(const std::string &name) {
+    for (const auto &k : Kinds().kinds)
         if (k.name == name) return &k;
     return nullptr;
 }
 
-const AssetKind* AssetKinds::Find(std::type_index type) {
-    for (const auto& k : Kinds().kinds)
+const AssetKind *AssetKinds::Find(std::type_index type) {
+    for (const auto &k : Kinds().kinds)
         if (k.type == type) return &k;
     return nullptr;
 }
 
-bool AssetKinds::Satisfies(const AssetKind& kind, std::optional<std::type_index> requested) {
+bool AssetKinds::Satisfies(const AssetKind &kind, std::optional<std::type_index> requested) {
     if (!requested || *requested == std::type_index(typeid(Asset)) || *requested == kind.type) return true;
     return std::find(kind.alsoSatisfies.begin(), kind.alsoSatisfies.end(), *requested) != kind.alsoSatisfies.end();
 }
 
-std::string AssetKinds::KindForFile(const std::string& fileName) {
+std::string AssetKinds::KindForFile(const std::string &fileName) {
     std::string lower = Lower(fileName);
     // UI package description files are text assets whose bytes go to the toolkit.
     if (lower.size() > 9 && lower.ends_with("_fui.bytes")) return "TextAsset";
     auto dot = lower.rfind('.');
     if (dot == std::string::npos) return {};
     std::string ext = lower.substr(dot);
-    for (const auto& k : Kinds().kinds)
+    for (const auto &k : Kinds().kinds)
         if (std::find(k.extensions.begin(), k.extensions.end(), ext) != k.extensions.end()) return k.name;
     return {};
 }
@@ -103,12 +103,12 @@ std::string AssetKinds::KindForFile(const std::string& fileName) {
 std::string AssetKinds::NameOf(std::type_index type) {
     if (type == std::type_index(typeid(Texture))) return "Texture";
     if (type == std::type_index(typeid(Asset))) return "Asset";
-    const AssetKind* k = Find(type);
+    const AssetKind *k = Find(type);
     return k ? k->name : "<unknown>";
 }
 
-std::shared_ptr<Asset> DecodeAsset(const std::string& kind, const AssetDecodeContext& ctx, std::string* error) {
-    const AssetKind* k = AssetKinds::Find(kind);
+std::shared_ptr<Asset> DecodeAsset(const std::string &kind, const AssetDecodeContext &ctx, std::string *error) {
+    const AssetKind *k = AssetKinds::Find(kind);
     if (!k || !k->decode) {
         if (error) *error = "Asset " + ctx.name + " has unknown kind " + kind;
         return nullptr;

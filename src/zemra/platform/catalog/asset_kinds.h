@@ -13,7 +13,7 @@
 
 namespace zemra {
 
-using AssetDecoder = std::function<std::shared_ptr<Asset>(const AssetDecodeContext&, std::string* error)>;
+using AssetDecoder = std::function<std::shared_ptr<Asset>(const AssetDecodeContext &, std::string *error)>;
 
 struct AssetKind {
     std::string name;
@@ -27,18 +27,18 @@ class AssetKinds {
 public:
     // Adds a kind; a name or type registered twice throws ZemraException.
     static void Register(AssetKind kind);
-    static const AssetKind* Find(const std::string& name);
-    static const AssetKind* Find(std::type_index type);
+    static const AssetKind *Find(const std::string &name);
+    static const AssetKind *Find(std::type_index type);
     // Whether assets of `kind` can be handed out as `requested` (null means any type).
-    static bool Satisfies(const AssetKind& kind, std::optional<std::type_index> requested);
+    static bool Satisfies(const AssetKind &kind, std::optional<std::type_index> requested);
     // The kind a content file gets by default ("x_fui.bytes" is a TextAsset, "a.png" a
     // Texture2D); empty when no kind claims the extension.
-    static std::string KindForFile(const std::string& fileName);
+    static std::string KindForFile(const std::string &fileName);
     // The kind name for a type, or "<unknown>" (for messages).
     static std::string NameOf(std::type_index type);
 };
 
 // Decodes `bytes` as an asset of the named kind (used by the builder to check content).
-std::shared_ptr<Asset> DecodeAsset(const std::string& kind, const AssetDecodeContext& ctx, std::string* error);
+std::shared_ptr<Asset> DecodeAsset(const std::string &kind, const AssetDecodeContext &ctx, std::string *error);
 
 } // namespace zemra

@@ -6,20 +6,20 @@
 namespace zemra {
 namespace {
 
-uint32_t Le(const char* p, int n) {
+uint32_t Le(const char *p, int n) {
     uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i) v = (v << 8) | uint8_t(p[i]);
     return v;
 }
 
-void Put(std::string& out, uint32_t v, int n) {
+void Put(std::string &out, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
 }
 
 } // namespace
 
-std::shared_ptr<Asset> AudioClip::Decode(const AssetDecodeContext& ctx, std::string* error) {
-    auto fail = [&](const std::string& why) {
+std::shared_ptr<Asset> AudioClip::Decode(const AssetDecodeContext &ctx, std::string *error) {
+    auto fail = [&](const std::string &why) {
         if (error) *error = "Bad AudioClip asset " + ctx.name + ": " + why;
         return nullptr;
     };
@@ -58,7 +58,7 @@ std::shared_ptr<Asset> AudioClip::Decode(const AssetDecodeContext& ctx, std::str
     return fail("no data chunk");
 }
 
-std::string AudioClip::EncodeWav(int channels, int frequency, int bits, const std::string& pcm) {
+std::string AudioClip::EncodeWav(int channels, int frequency, int bits, const std::string &pcm) {
     std::string out = "RIFF";
     Put(out, uint32_t(36 + pcm.size()), 4);
     out += "WAVEfmt ";

@@ -14,11 +14,11 @@ public:
     int BitsPerSample() const { return _bits; }
     int64_t Samples() const { return _samples; }
     float Length() const { return _frequency ? float(double(_samples) / _frequency) : 0.0f; }
-    const std::string& PcmBytes() const { return _pcm; }
+    const std::string &PcmBytes() const { return _pcm; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
     // A PCM WAV file, for the builder's tests and samples.
-    static std::string EncodeWav(int channels, int frequency, int bits, const std::string& pcm);
+    static std::string EncodeWav(int channels, int frequency, int bits, const std::string &pcm);
 
 private:
     AudioClip(int channels, int frequency, int bits, std::string pcm)

@@ -19,18 +19,18 @@ bool BundleCache::Valid() const {
     return fs::is_directory(_path, ec);
 }
 
-std::string BundleCache::CachedPath(const std::string& bundleName, const std::string& hash) const {
+std::string BundleCache::CachedPath(const std::string &bundleName, const std::string &hash) const {
     if (!IsSafeFileName(bundleName) || !IsSafeFileName(hash) || _path.empty()) return {};
     return (fs::path(_path) / bundleName / hash).string();
 }
 
-bool BundleCache::IsCached(const std::string& bundleName, const std::string& hash) const {
+bool BundleCache::IsCached(const std::string &bundleName, const std::string &hash) const {
     std::string path = CachedPath(bundleName, hash);
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(path, ec);
 }
 
-std::string BundleCache::TemporaryPath(const std::string& bundleName, std::string* error) const {
+std::string BundleCache::TemporaryPath(const std::string &bundleName, std::string *error) const {
     if (!IsSafeFileName(bundleName) || _path.empty()) {
         if (error) *error = "Unsafe bundle name " + bundleName;
         return {};
@@ -45,8 +45,8 @@ std::string BundleCache::TemporaryPath(const std::string& bundleName, std::strin
     return detail::TemporaryNameFor((folder / ".download").string());
 }
 
-std::string BundleCache::Commit(const std::string& tempPath, const std::string& bundleName,
-                                const std::string& hash) const {
+std::string BundleCache::Commit(const std::string &tempPath, const std::string &bundleName,
+                                const std::string &hash) const {
     std::string target = CachedPath(bundleName, hash);
     std::error_code ec;
     if (target.empty()) {
@@ -62,7 +62,7 @@ std::string BundleCache::Commit(const std::string& tempPath, const std::string& 
     return {};
 }
 
-bool BundleCache::ClearCachedVersions(const std::string& bundleName) const {
+bool BundleCache::ClearCachedVersions(const std::string &bundleName) const {
     if (!IsSafeFileName(bundleName) || _path.empty()) return false;
     std::error_code ec;
     return fs::remove_all(fs::path(_path) / bundleName, ec) > 0 && !ec;
@@ -71,7 +71,7 @@ bool BundleCache::ClearCachedVersions(const std::string& bundleName) const {
 bool BundleCache::ClearCache() const {
     std::error_code ec;
     bool any = false;
-    for (const auto& entry : fs::directory_iterator(_path, ec)) any |= fs::remove_all(entry.path(), ec) > 0;
+    for (const auto &entry : fs::directory_iterator(_path, ec)) any |= fs::remove_all(entry.path(), ec) > 0;
     return any;
 }
 
@@ -84,7 +84,7 @@ struct CacheState {
     std::vector<std::shared_ptr<BundleCache>> caches; // the default cache first
 };
 
-CacheState& State() {
+CacheState &State() {
     static CacheState state;
     static const bool registered = ResetRegistry::Register("BundleCacheSet", [] { state = CacheState{}; });
     (void)registered;
@@ -92,7 +92,7 @@ CacheState& State() {
 }
 
 std::string DefaultPath() {
-    auto& s = State();
+    auto &s = State();
     if (!s.defaultPath.empty()) return s.defaultPath;
     std::string persistent = CatalogPaths::Get("Persistent");
     return persistent.empty() ? std::string() : persistent + "/BundleCache";
@@ -100,8 +100,8 @@ std::string DefaultPath() {
 
 } // namespace
 
-void BundleCacheSet::SetDefaultCachePath(const std::string& path) {
-    auto& s = State();
+void BundleCacheSet::SetDefaultCachePath(const std::string &path) {
+    auto &s = State();
     s.defaultPath = path;
     auto old = s.defaultCache;
     s.defaultCache = nullptr;
@@ -112,10 +112,11 @@ void BundleCacheSet::SetDefaultCachePath(const std::string& path) {
 }
 
 std::shared_ptr<BundleCache> BundleCacheSet::DefaultCache() {
-    auto& s = State();
+    auto &s = State();
     std::string path = DefaultPath();
     if (!s.defaultCache || s.defaultCache->Path() != path) {
-        if (s.defaultCache) s.caches.erase(std::remove(s.caches.begin(), s.caches.end(), s.defaultCache), s.caches.end());
+        if (s.defaultCache)
+            s.caches.erase(std::remove(s.caches.begin(), s.caches.end(), s.defaultCache), s.caches.end());
         if (s.writing == s.defaultCache) s.writing = nullptr;
         s.defaultCache = std::make_shared<BundleCache>(path);
         s.caches.insert(s.caches.begin(), s.defaultCache);
@@ -124,7 +125,7 @@ std::shared_ptr<BundleCache> BundleCacheSet::DefaultCache() {
 }
 
 std::shared_ptr<BundleCache> BundleCacheSet::CurrentCacheForWriting() {
-    auto& s = State();
+    auto &s = State();
     auto def = DefaultCache();
     return s.writing ? s.writing : def;
 }
@@ -134,14 +135,14 @@ void BundleCacheSet::SetCurrentCacheForWriting(std::shared_ptr<BundleCache> cach
     State().writing = std::move(cache);
 }
 
-std::shared_ptr<BundleCache> BundleCacheSet::GetCacheByPath(const std::string& path) {
+std::shared_ptr<BundleCache> BundleCacheSet::GetCacheByPath(const std::string &path) {
     DefaultCache();
-    for (const auto& c : State().caches)
+    for (const auto &c : State().caches)
         if (c->Path() == path) return c;
     return nullptr;
 }
 
-std::shared_ptr<BundleCache> BundleCacheSet::AddCache(const std::string& path) {
+std::shared_ptr<BundleCache> BundleCacheSet::AddCache(const std::string &path) {
     if (auto existing = GetCacheByPath(path)) return existing;
     auto cache = std::make_shared<BundleCache>(path);
     cache->Valid();
@@ -156,12 +157,12 @@ int BundleCacheSet::CacheCount() {
 
 std::shared_ptr<BundleCache> BundleCacheSet::GetCacheAt(int index) {
     DefaultCache();
-    auto& caches = State().caches;
+    auto &caches = State().caches;
     return index >= 0 && index < static_cast<int>(caches.size()) ? caches[size_t(index)] : nullptr;
 }
 
-bool BundleCacheSet::RemoveCache(const std::shared_ptr<BundleCache>& cache) {
-    auto& s = State();
+bool BundleCacheSet::RemoveCache(const std::shared_ptr<BundleCache> &cache) {
+    auto &s = State();
     if (!cache || cache == DefaultCache()) return false;
     auto it = std::find(s.caches.begin(), s.caches.end(), cache);
     if (it == s.caches.end()) return false;
@@ -170,21 +171,21 @@ bool BundleCacheSet::RemoveCache(const std::shared_ptr<BundleCache>& cache) {
     return true;
 }
 
-std::string BundleCacheSet::FindCached(const std::string& bundleName, const std::string& hash) {
+std::string BundleCacheSet::FindCached(const std::string &bundleName, const std::string &hash) {
     DefaultCache();
-    for (const auto& c : State().caches)
+    for (const auto &c : State().caches)
         if (c->IsCached(bundleName, hash)) return c->CachedPath(bundleName, hash);
     return {};
 }
 
-bool BundleCacheSet::IsCached(const std::string& bundleName, const std::string& hash) {
+bool BundleCacheSet::IsCached(const std::string &bundleName, const std::string &hash) {
     return !FindCached(bundleName, hash).empty();
 }
 
-bool BundleCacheSet::ClearAllCachedVersions(const std::string& bundleName) {
+bool BundleCacheSet::ClearAllCachedVersions(const std::string &bundleName) {
     DefaultCache();
     bool any = false;
-    for (const auto& c : State().caches) any |= c->ClearCachedVersions(bundleName);
+    for (const auto &c : State().caches) any |= c->ClearCachedVersions(bundleName);
     return any;
 }
 

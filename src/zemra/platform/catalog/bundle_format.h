@@ -25,8 +25,8 @@ namespace zemra {
 
 // One asset of a bundle as the index describes it.
 struct BundleEntry {
-    std::string name;  // unique inside the bundle, e.g. "Main_fui.bytes"
-    std::string kind;  // asset kind name, e.g. "TextAsset"
+    std::string name;    // unique inside the bundle, e.g. "Main_fui.bytes"
+    std::string kind;    // asset kind name, e.g. "TextAsset"
     uint64_t offset = 0; // from the start of the file
     uint64_t length = 0;
     uint32_t crc32 = 0;

@@ -11,7 +11,7 @@
 namespace zemra {
 namespace {
 
-uint64_t GetLe(const char* p, int bytes) {
+uint64_t GetLe(const char *p, int bytes) {
     uint64_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
     return v;
@@ -23,7 +23,7 @@ BundleReader::~BundleReader() {
     if (_fd >= 0) ::close(_fd);
 }
 
-std::unique_ptr<BundleReader> BundleReader::Open(const std::string& path, std::string* error) {
+std::unique_ptr<BundleReader> BundleReader::Open(const std::string &path, std::string *error) {
     std::unique_ptr<BundleReader> reader(new BundleReader);
     reader->_label = path;
     reader->_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -41,8 +41,7 @@ std::unique_ptr<BundleReader> BundleReader::Open(const std::string& path, std::s
     return reader;
 }
 
-std::unique_ptr<BundleReader> BundleReader::FromBytes(std::string bytes, const std::string& label,
-                                                      std::string* error) {
+std::unique_ptr<BundleReader> BundleReader::FromBytes(std::string bytes, const std::string &label, std::string *error) {
     std::unique_ptr<BundleReader> reader(new BundleReader);
     reader->_label = label;
     reader->_memory = std::move(bytes);
@@ -51,7 +50,7 @@ std::unique_ptr<BundleReader> BundleReader::FromBytes(std::string bytes, const s
     return reader;
 }
 
-bool BundleReader::ReadAt(uint64_t offset, size_t length, char* out) const {
+bool BundleReader::ReadAt(uint64_t offset, size_t length, char *out) const {
     if (offset > _size || length > _size - offset) return false;
     if (_fd < 0) {
         if (length) std::memcpy(out, _memory.data() + offset, length);
@@ -67,8 +66,8 @@ bool BundleReader::ReadAt(uint64_t offset, size_t length, char* out) const {
     return true;
 }
 
-bool BundleReader::Load(std::string* error) {
-    auto fail = [&](const std::string& why) {
+bool BundleReader::Load(std::string *error) {
+    auto fail = [&](const std::string &why) {
         if (error) *error = "Bad bundle " + _label + ": " + why;
         return false;
     };
@@ -89,24 +88,26 @@ bool BundleReader::Load(std::string* error) {
 
     const uint64_t dataStart = kHeaderSize + indexSize;
     size_t pos = 0;
-    auto take = [&](size_t n) -> const char* {
+    auto take = [&](size_t n) -> const char * {
         if (n > index.size() - pos) return nullptr;
-        const char* p = index.data() + pos;
+        const char *p = index.data() + pos;
         pos += n;
         return p;
     };
     _entries.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
         BundleEntry e;
-        const char* p = take(2);
+        const char *p = take(2);
         if (!p) return fail("index entry " + std::to_string(i) + " is cut short");
         size_t nameLength = GetLe(p, 2);
-        if (nameLength == 0 || nameLength > kMaxNameLength) return fail("index entry " + std::to_string(i) + " has a bad name length");
+        if (nameLength == 0 || nameLength > kMaxNameLength)
+            return fail("index entry " + std::to_string(i) + " has a bad name length");
         if (!(p = take(nameLength))) return fail("index entry " + std::to_string(i) + " is cut short");
         e.name.assign(p, nameLength);
         if (!(p = take(2))) return fail("index entry " + std::to_string(i) + " is cut short");
         size_t kindLength = GetLe(p, 2);
-        if (kindLength == 0 || kindLength > kMaxKindLength) return fail("index entry " + e.name + " has a bad kind length");
+        if (kindLength == 0 || kindLength > kMaxKindLength)
+            return fail("index entry " + e.name + " has a bad kind length");
         if (!(p = take(kindLength))) return fail("index entry " + e.name + " is cut short");
         e.kind.assign(p, kindLength);
         if (!(p = take(20))) return fail("index entry " + e.name + " is cut short");
@@ -122,12 +123,12 @@ bool BundleReader::Load(std::string* error) {
     return true;
 }
 
-const BundleEntry* BundleReader::Find(const std::string& name) const {
+const BundleEntry *BundleReader::Find(const std::string &name) const {
     auto it = _byName.find(name);
     return it == _byName.end() ? nullptr : &_entries[it->second];
 }
 
-std::optional<std::string> BundleReader::Read(const BundleEntry& entry, std::string* error) const {
+std::optional<std::string> BundleReader::Read(const BundleEntry &entry, std::string *error) const {
     std::string bytes(static_cast<size_t>(entry.length), '\0');
     if (!ReadAt(entry.offset, bytes.size(), bytes.data())) {
         if (error) *error = "Bad bundle " + _label + ": cannot read entry " + entry.name;
@@ -140,8 +141,8 @@ std::optional<std::string> BundleReader::Read(const BundleEntry& entry, std::str
     return bytes;
 }
 
-std::optional<std::string> BundleReader::Read(const std::string& name, std::string* error) const {
-    const BundleEntry* e = Find(name);
+std::optional<std::string> BundleReader::Read(const std::string &name, std::string *error) const {
+    const BundleEntry *e = Find(name);
     if (!e) {
         if (error) *error = "Bundle " + _label + " has no asset " + name;
         return std::nullopt;

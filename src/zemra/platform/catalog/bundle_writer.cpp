@@ -7,7 +7,7 @@
 namespace zemra {
 namespace {
 
-void PutLe(std::string& out, uint64_t value, int bytes) {
+void PutLe(std::string &out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
@@ -25,9 +25,9 @@ void BundleWriter::Add(std::string name, std::string kind, std::string bytes) {
 std::string BundleWriter::Bytes() const {
     std::string index;
     uint64_t indexSize = 0;
-    for (const auto& a : _assets) indexSize += bundle_format::kFixedEntrySize + a.name.size() + a.kind.size();
+    for (const auto &a : _assets) indexSize += bundle_format::kFixedEntrySize + a.name.size() + a.kind.size();
     uint64_t offset = bundle_format::kHeaderSize + indexSize;
-    for (const auto& a : _assets) {
+    for (const auto &a : _assets) {
         PutLe(index, a.name.size(), 2);
         index += a.name;
         PutLe(index, a.kind.size(), 2);
@@ -45,10 +45,12 @@ std::string BundleWriter::Bytes() const {
     PutLe(out, detail::Crc32(index), 4);
     PutLe(out, 0, 4);
     out += index;
-    for (const auto& a : _assets) out += a.bytes;
+    for (const auto &a : _assets) out += a.bytes;
     return out;
 }
 
-std::string BundleWriter::WriteFile(const std::string& path) const { return detail::WriteFileAtomically(path, Bytes()); }
+std::string BundleWriter::WriteFile(const std::string &path) const {
+    return detail::WriteFileAtomically(path, Bytes());
+}
 
 } // namespace zemra

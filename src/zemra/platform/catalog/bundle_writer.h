@@ -20,7 +20,7 @@ public:
     // The whole bundle as bytes.
     std::string Bytes() const;
     // Writes the bundle to `path`; returns an error text, empty on success.
-    std::string WriteFile(const std::string& path) const;
+    std::string WriteFile(const std::string &path) const;
 
 private:
     struct Asset {

@@ -11,26 +11,26 @@ namespace {
 
 using nlohmann::json;
 
-bool IsHash(const std::string& s) {
+bool IsHash(const std::string &s) {
     if (s.size() != 32) return false;
     for (char c : s)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     return true;
 }
 
-const std::string& Str(const json& j, const char* field, const std::string& where) {
+const std::string &Str(const json &j, const char *field, const std::string &where) {
     auto it = j.find(field);
     if (it == j.end() || !it->is_string()) throw std::runtime_error(where + ": \"" + field + "\" must be a string");
-    return it->get_ref<const std::string&>();
+    return it->get_ref<const std::string &>();
 }
 
-std::vector<std::string> Strings(const json& j, const char* field, const std::string& where) {
+std::vector<std::string> Strings(const json &j, const char *field, const std::string &where) {
     auto it = j.find(field);
     if (it == j.end()) return {};
     if (!it->is_array()) throw std::runtime_error(where + ": \"" + field + "\" must be an array of strings");
     std::vector<std::string> out;
     out.reserve(it->size());
-    for (const auto& s : *it) {
+    for (const auto &s : *it) {
         if (!s.is_string()) throw std::runtime_error(where + ": \"" + field + "\" must be an array of strings");
         out.push_back(s.get<std::string>());
     }
@@ -46,9 +46,9 @@ bool IsSafeFileName(std::string_view name) {
     return true;
 }
 
-std::optional<CatalogFile> CatalogFile::Parse(std::string_view text, const std::string& label, std::string* error) {
+std::optional<CatalogFile> CatalogFile::Parse(std::string_view text, const std::string &label, std::string *error) {
     json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    auto fail = [&](const std::string& why) -> std::optional<CatalogFile> {
+    auto fail = [&](const std::string &why) -> std::optional<CatalogFile> {
         if (error) *error = "Bad catalog " + label + ": " + why;
         return std::nullopt;
     };
@@ -68,7 +68,7 @@ std::optional<CatalogFile> CatalogFile::Parse(std::string_view text, const std::
             if (!bundles->is_array()) return fail("\"bundles\" must be an array");
             file.bundles.reserve(bundles->size());
             for (size_t i = 0; i < bundles->size(); ++i) {
-                const json& b = (*bundles)[i];
+                const json &b = (*bundles)[i];
                 std::string where = "bundle " + std::to_string(i);
                 if (!b.is_object()) return fail(where + " must be an object");
                 CatalogBundle bundle;
@@ -91,7 +91,7 @@ std::optional<CatalogFile> CatalogFile::Parse(std::string_view text, const std::
             if (!entries->is_array()) return fail("\"entries\" must be an array");
             file.entries.reserve(entries->size());
             for (size_t i = 0; i < entries->size(); ++i) {
-                const json& e = (*entries)[i];
+                const json &e = (*entries)[i];
                 std::string where = "entry " + std::to_string(i);
                 if (!e.is_object()) return fail(where + " must be an object");
                 CatalogEntry entry;
@@ -105,7 +105,7 @@ std::optional<CatalogFile> CatalogFile::Parse(std::string_view text, const std::
                 if (!AssetKinds::Find(entry.kind)) return fail(where + ": unknown type " + entry.kind);
                 entry.bundles = Strings(e, "bundles", where);
                 if (entry.bundles.empty()) return fail(where + ": no bundle holds it");
-                for (const auto& b : entry.bundles)
+                for (const auto &b : entry.bundles)
                     if (!bundleNames.count(b)) return fail(where + " depends on missing bundle " + b);
                 keys.insert(entry.key);
                 file.entries.push_back(std::move(entry));
@@ -113,17 +113,17 @@ std::optional<CatalogFile> CatalogFile::Parse(std::string_view text, const std::
         }
         if (auto labels = doc.find("labels"); labels != doc.end()) {
             if (!labels->is_object()) return fail("\"labels\" must be an object");
-            for (const auto& [name, list] : labels->items()) {
+            for (const auto &[name, list] : labels->items()) {
                 if (name.empty()) return fail("empty label name");
                 json holder = {{"keys", list}};
                 auto members = Strings(holder, "keys", "label " + name);
-                for (const auto& k : members)
+                for (const auto &k : members)
                     if (!keys.count(k)) return fail("label " + name + " names missing key " + k);
                 file.labels.emplace_back(name, std::move(members));
             }
         }
         return file;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         return fail(e.what());
     }
 }
@@ -133,16 +133,16 @@ std::string CatalogFile::ToJson() const {
     doc["version"] = kVersion;
     doc["bundleKeys"] = bundleKeys;
     json bundlesJson = json::array();
-    for (const auto& b : bundles)
+    for (const auto &b : bundles)
         bundlesJson.push_back({{"name", b.name}, {"id", b.internalId}, {"size", b.size}, {"hash", b.hash}});
     doc["bundles"] = std::move(bundlesJson);
     json entriesJson = json::array();
-    for (const auto& e : entries)
+    for (const auto &e : entries)
         entriesJson.push_back(
             {{"key", e.key}, {"id", e.internalId}, {"provider", e.provider}, {"type", e.kind}, {"bundles", e.bundles}});
     doc["entries"] = std::move(entriesJson);
     json labelsJson = json::object();
-    for (const auto& [name, members] : labels) labelsJson[name] = members;
+    for (const auto &[name, members] : labels) labelsJson[name] = members;
     doc["labels"] = std::move(labelsJson);
     return doc.dump(1);
 }

@@ -37,7 +37,7 @@ struct CatalogFile {
     std::vector<std::pair<std::string, std::vector<std::string>>> labels; // sorted by name
     bool bundleKeys = true; // bundle file names are keys of the locator too
 
-    static std::optional<CatalogFile> Parse(std::string_view text, const std::string& label, std::string* error);
+    static std::optional<CatalogFile> Parse(std::string_view text, const std::string &label, std::string *error);
     std::string ToJson() const;
 };
 

@@ -10,9 +10,9 @@ namespace zemra {
 
 class CatalogPaths {
 public:
-    static void Set(const std::string& name, const std::string& value);
-    static std::string Get(const std::string& name);
-    static std::string Expand(const std::string& text);
+    static void Set(const std::string &name, const std::string &value);
+    static std::string Get(const std::string &name);
+    static std::string Expand(const std::string &text);
 };
 
 } // namespace zemra

@@ -13,7 +13,7 @@ struct SystemState {
     std::vector<std::shared_ptr<ResourceLocator>> locators;
 };
 
-SystemState& State() {
+SystemState &State() {
     static SystemState state;
     static const bool registered = ResetRegistry::Register("CatalogSystem", [] { state = SystemState{}; });
     (void)registered;
@@ -22,21 +22,23 @@ SystemState& State() {
 
 } // namespace
 
-int64_t BundleRequestOptions::ComputeSize(const ResourceLocation& location) const {
+int64_t BundleRequestOptions::ComputeSize(const ResourceLocation &location) const {
     if (!CatalogSystem::IsRemoteId(CatalogSystem::TransformInternalId(location))) return 0;
     return BundleCacheSet::IsCached(bundleName, hash) ? 0 : bundleSize;
 }
 
-void CatalogSystem::SetInternalIdTransformFunc(InternalIdTransform transform) { State().transform = std::move(transform); }
+void CatalogSystem::SetInternalIdTransformFunc(InternalIdTransform transform) {
+    State().transform = std::move(transform);
+}
 
-const CatalogSystem::InternalIdTransform& CatalogSystem::InternalIdTransformFunc() { return State().transform; }
+const CatalogSystem::InternalIdTransform &CatalogSystem::InternalIdTransformFunc() { return State().transform; }
 
-std::string CatalogSystem::TransformInternalId(const ResourceLocation& location) {
-    const auto& t = State().transform;
+std::string CatalogSystem::TransformInternalId(const ResourceLocation &location) {
+    const auto &t = State().transform;
     return t ? t(location) : location.InternalId();
 }
 
-const std::vector<std::shared_ptr<ResourceLocator>>& CatalogSystem::ResourceLocators() { return State().locators; }
+const std::vector<std::shared_ptr<ResourceLocator>> &CatalogSystem::ResourceLocators() { return State().locators; }
 
 void CatalogSystem::AddResourceLocator(std::shared_ptr<ResourceLocator> locator) {
     State().locators.push_back(std::move(locator));
@@ -44,37 +46,37 @@ void CatalogSystem::AddResourceLocator(std::shared_ptr<ResourceLocator> locator)
 
 void CatalogSystem::ClearResourceLocators() { State().locators.clear(); }
 
-bool CatalogSystem::Locate(const std::string& key, std::optional<std::type_index> type, std::vector<LocationPtr>& out) {
+bool CatalogSystem::Locate(const std::string &key, std::optional<std::type_index> type, std::vector<LocationPtr> &out) {
     out.clear();
     std::vector<LocationPtr> part;
-    for (const auto& locator : State().locators)
+    for (const auto &locator : State().locators)
         if (locator->Locate(key, type, part)) out.insert(out.end(), part.begin(), part.end());
     return !out.empty();
 }
 
-bool CatalogSystem::IsRemoteId(const std::string& id) {
+bool CatalogSystem::IsRemoteId(const std::string &id) {
     return id.starts_with("http://") || id.starts_with("https://") || id.starts_with("file://");
 }
 
-int64_t CatalogSystem::GetDownloadSize(const ResourceLocation& location) {
-    if (const auto* data = location.Data()) return data->ComputeSize(location);
+int64_t CatalogSystem::GetDownloadSize(const ResourceLocation &location) {
+    if (const auto *data = location.Data()) return data->ComputeSize(location);
     int64_t total = 0;
-    std::unordered_set<const ResourceLocation*> seen;
-    for (const auto& dep : location.Dependencies())
+    std::unordered_set<const ResourceLocation *> seen;
+    for (const auto &dep : location.Dependencies())
         if (dep->Data() && seen.insert(dep.get()).second) total += dep->Data()->ComputeSize(*dep);
     return total;
 }
 
-int64_t CatalogSystem::GetDownloadSize(const std::vector<LocationPtr>& locations) {
+int64_t CatalogSystem::GetDownloadSize(const std::vector<LocationPtr> &locations) {
     int64_t total = 0;
-    std::unordered_set<const ResourceLocation*> seen;
+    std::unordered_set<const ResourceLocation *> seen;
     seen.reserve(locations.size());
-    auto add = [&](const LocationPtr& loc) {
+    auto add = [&](const LocationPtr &loc) {
         if (loc->Data() && seen.insert(loc.get()).second) total += loc->Data()->ComputeSize(*loc);
     };
-    for (const auto& loc : locations) {
+    for (const auto &loc : locations) {
         add(loc);
-        for (const auto& dep : loc->Dependencies()) add(dep);
+        for (const auto &dep : loc->Dependencies()) add(dep);
     }
     return total;
 }

@@ -15,26 +15,26 @@ namespace zemra {
 
 class CatalogSystem {
 public:
-    using InternalIdTransform = std::function<std::string(const ResourceLocation&)>;
+    using InternalIdTransform = std::function<std::string(const ResourceLocation &)>;
 
     static void SetInternalIdTransformFunc(InternalIdTransform transform);
-    static const InternalIdTransform& InternalIdTransformFunc();
+    static const InternalIdTransform &InternalIdTransformFunc();
     // The id to fetch the location from: the transform's answer, or the id itself without one.
-    static std::string TransformInternalId(const ResourceLocation& location);
+    static std::string TransformInternalId(const ResourceLocation &location);
 
-    static const std::vector<std::shared_ptr<ResourceLocator>>& ResourceLocators();
+    static const std::vector<std::shared_ptr<ResourceLocator>> &ResourceLocators();
     static void AddResourceLocator(std::shared_ptr<ResourceLocator> locator);
     static void ClearResourceLocators();
     // Locates over every locator in load order; false when none has the key.
-    static bool Locate(const std::string& key, std::optional<std::type_index> type, std::vector<LocationPtr>& out);
+    static bool Locate(const std::string &key, std::optional<std::type_index> type, std::vector<LocationPtr> &out);
 
     // Bytes still to download for a location: bundles as above; an asset location is the sum over
     // its distinct bundle dependencies.
-    static int64_t GetDownloadSize(const ResourceLocation& location);
+    static int64_t GetDownloadSize(const ResourceLocation &location);
     // Bytes still to download for the bundles of all the locations, each bundle counted once.
-    static int64_t GetDownloadSize(const std::vector<LocationPtr>& locations);
+    static int64_t GetDownloadSize(const std::vector<LocationPtr> &locations);
     // True for ids fetched over the network or from a file URL (http, https, file).
-    static bool IsRemoteId(const std::string& internalId);
+    static bool IsRemoteId(const std::string &internalId);
 };
 
 } // namespace zemra

@@ -13,7 +13,7 @@ struct Registration {
     DataAsset::Deserializer read;
 };
 
-std::unordered_map<std::string, Registration>& Registrations() {
+std::unordered_map<std::string, Registration> &Registrations() {
     static std::unordered_map<std::string, Registration> map;
     static const bool registered = ResetRegistry::Register("DataAsset types", [] { map.clear(); });
     (void)registered;
@@ -22,12 +22,12 @@ std::unordered_map<std::string, Registration>& Registrations() {
 
 } // namespace
 
-void DataAsset::RegisterType(const std::string& typeName, std::type_index type, Deserializer read) {
+void DataAsset::RegisterType(const std::string &typeName, std::type_index type, Deserializer read) {
     Registrations().insert_or_assign(typeName, Registration{type, std::move(read)});
 }
 
-std::shared_ptr<Asset> DataAsset::Decode(const AssetDecodeContext& ctx, std::string* error) {
-    auto fail = [&](const std::string& why) {
+std::shared_ptr<Asset> DataAsset::Decode(const AssetDecodeContext &ctx, std::string *error) {
+    auto fail = [&](const std::string &why) {
         if (error) *error = "Bad DataAsset asset " + ctx.name + ": " + why;
         return nullptr;
     };
@@ -35,16 +35,17 @@ std::shared_ptr<Asset> DataAsset::Decode(const AssetDecodeContext& ctx, std::str
     if (!doc) return fail("malformed JSON");
     try {
         std::string typeName = doc->At("type").AsString();
-        const JsonValue& value = doc->At("value");
-        auto& regs = Registrations();
+        const JsonValue &value = doc->At("value");
+        auto &regs = Registrations();
         auto it = regs.find(typeName);
-        if (it == regs.end() || !TypeRegistry::FindByName(typeName)) return fail("type " + typeName + " is not registered");
+        if (it == regs.end() || !TypeRegistry::FindByName(typeName))
+            return fail("type " + typeName + " is not registered");
         auto object = it->second.read(value);
         if (!object) return fail("value of type " + typeName + " was rejected");
         auto asset = std::shared_ptr<DataAsset>(new DataAsset(typeName, value, it->second.type, std::move(object)));
         asset->SetName(ctx.name);
         return asset;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         return fail(e.what());
     }
 }

@@ -16,24 +16,22 @@ namespace zemra {
 
 class DataAsset : public Asset {
 public:
-    using Deserializer = std::function<std::shared_ptr<void>(const JsonValue& value)>;
+    using Deserializer = std::function<std::shared_ptr<void>(const JsonValue &value)>;
 
     // Registers how to read values of T (named TypeName<T>()); a second registration replaces it.
-    template <typename T>
-    static void RegisterType(std::function<std::shared_ptr<T>(const JsonValue&)> read) {
-        RegisterType(::zemra::TypeName<T>(), typeid(T), [read = std::move(read)](const JsonValue& v) {
-            return std::static_pointer_cast<void>(read(v));
-        });
+    template <typename T> static void RegisterType(std::function<std::shared_ptr<T>(const JsonValue &)> read) {
+        RegisterType(::zemra::TypeName<T>(), typeid(T),
+                     [read = std::move(read)](const JsonValue &v) { return std::static_pointer_cast<void>(read(v)); });
     }
-    static void RegisterType(const std::string& typeName, std::type_index type, Deserializer read);
+    static void RegisterType(const std::string &typeName, std::type_index type, Deserializer read);
 
-    const std::string& TypeName() const { return _typeName; }
-    const JsonValue& Value() const { return _value; }
+    const std::string &TypeName() const { return _typeName; }
+    const JsonValue &Value() const { return _value; }
     template <typename T> std::shared_ptr<T> As() const {
         return _type == std::type_index(typeid(T)) ? std::static_pointer_cast<T>(_object) : nullptr;
     }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     DataAsset(std::string typeName, JsonValue value, std::type_index type, std::shared_ptr<void> object)

@@ -12,7 +12,7 @@ uint32_t Be(std::string_view b, size_t pos, int n) {
     return v;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+void AppendUtf8(std::string &out, uint32_t cp) {
     if (cp < 0x80) {
         out.push_back(char(cp));
     } else if (cp < 0x800) {
@@ -49,8 +49,8 @@ std::string FromUtf16Be(std::string_view s) {
 
 } // namespace
 
-std::shared_ptr<Asset> Font::Decode(const AssetDecodeContext& ctx, std::string* error) {
-    auto fail = [&](const std::string& why) {
+std::shared_ptr<Asset> Font::Decode(const AssetDecodeContext &ctx, std::string *error) {
+    auto fail = [&](const std::string &why) {
         if (error) *error = "Bad Font asset " + ctx.name + ": " + why;
         return nullptr;
     };

@@ -10,10 +10,10 @@ namespace zemra {
 class Font : public Asset {
 public:
     Font(std::string familyName, std::string bytes) : _family(std::move(familyName)), _bytes(std::move(bytes)) {}
-    const std::string& FamilyName() const { return _family; }
-    const std::string& Bytes() const { return _bytes; }
+    const std::string &FamilyName() const { return _family; }
+    const std::string &Bytes() const { return _bytes; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     std::string _family, _bytes;

@@ -18,11 +18,11 @@ class Material : public Asset {
 public:
     Material(std::string shader, std::map<std::string, MaterialProperty> properties)
         : _shader(std::move(shader)), _properties(std::move(properties)) {}
-    const std::string& ShaderName() const { return _shader; }
-    const std::map<std::string, MaterialProperty>& Properties() const { return _properties; }
-    const MaterialProperty* Find(const std::string& name) const;
+    const std::string &ShaderName() const { return _shader; }
+    const std::map<std::string, MaterialProperty> &Properties() const { return _properties; }
+    const MaterialProperty *Find(const std::string &name) const;
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     std::string _shader;
@@ -31,11 +31,12 @@ private:
 
 class Shader : public Asset {
 public:
-    Shader(std::string shaderName, std::string source) : _shaderName(std::move(shaderName)), _source(std::move(source)) {}
-    const std::string& ShaderName() const { return _shaderName; }
-    const std::string& Source() const { return _source; }
+    Shader(std::string shaderName, std::string source)
+        : _shaderName(std::move(shaderName)), _source(std::move(source)) {}
+    const std::string &ShaderName() const { return _shaderName; }
+    const std::string &Source() const { return _source; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     std::string _shaderName, _source;

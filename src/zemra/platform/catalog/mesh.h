@@ -19,12 +19,12 @@ struct Bounds {
 class Mesh : public Asset {
 public:
     Mesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices);
-    const std::vector<Vec3>& Vertices() const { return _vertices; }
-    const std::vector<uint32_t>& Indices() const { return _indices; }
-    const Bounds& GetBounds() const { return _bounds; }
+    const std::vector<Vec3> &Vertices() const { return _vertices; }
+    const std::vector<uint32_t> &Indices() const { return _indices; }
+    const Bounds &GetBounds() const { return _bounds; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
-    static std::string Encode(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
+    static std::string Encode(const std::vector<Vec3> &vertices, const std::vector<uint32_t> &indices);
 
 private:
     std::vector<Vec3> _vertices;

@@ -26,7 +26,7 @@ struct TemplateField {
 struct TemplateBehaviour {
     std::string type;
     std::vector<TemplateField> fields; // in file order
-    const TemplateField* Find(const std::string& name) const;
+    const TemplateField *Find(const std::string &name) const;
 };
 
 struct TemplateNode {
@@ -37,14 +37,14 @@ struct TemplateNode {
 };
 
 // {"$asset": key, "kind"?: kind} → the reference; anything else → nullopt.
-std::optional<AssetReference> ReadAssetReference(const nlohmann::json& value);
+std::optional<AssetReference> ReadAssetReference(const nlohmann::json &value);
 
 class ObjectTemplate : public Asset {
 public:
     explicit ObjectTemplate(TemplateNode root) : _root(std::move(root)) {}
-    const TemplateNode& Root() const { return _root; }
+    const TemplateNode &Root() const { return _root; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     TemplateNode _root;
@@ -54,10 +54,10 @@ class SceneAsset : public Asset {
 public:
     SceneAsset(std::string sceneName, std::vector<TemplateNode> objects)
         : _sceneName(std::move(sceneName)), _objects(std::move(objects)) {}
-    const std::string& SceneName() const { return _sceneName; }
-    const std::vector<TemplateNode>& Objects() const { return _objects; }
+    const std::string &SceneName() const { return _sceneName; }
+    const std::vector<TemplateNode> &Objects() const { return _objects; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     std::string _sceneName;

@@ -24,7 +24,7 @@ struct BundleRequestOptions {
     std::string hash;
     int64_t bundleSize = 0;
     // Bytes still to download for `location`: 0 when cached or local (see CatalogSystem).
-    int64_t ComputeSize(const ResourceLocation& location) const;
+    int64_t ComputeSize(const ResourceLocation &location) const;
 };
 
 class ResourceLocation {
@@ -34,14 +34,14 @@ public:
         : _internalId(std::move(internalId)), _providerId(std::move(providerId)), _primaryKey(std::move(primaryKey)),
           _type(type), _dependencies(std::move(dependencies)), _data(std::move(data)) {}
 
-    const std::string& InternalId() const { return _internalId; }
-    const std::string& ProviderId() const { return _providerId; }
-    const std::string& PrimaryKey() const { return _primaryKey; }
+    const std::string &InternalId() const { return _internalId; }
+    const std::string &ProviderId() const { return _providerId; }
+    const std::string &PrimaryKey() const { return _primaryKey; }
     std::type_index ResourceType() const { return _type; }
     bool HasDependencies() const { return !_dependencies.empty(); }
-    const std::vector<LocationPtr>& Dependencies() const { return _dependencies; }
+    const std::vector<LocationPtr> &Dependencies() const { return _dependencies; }
     // Size data and bundle request options; null for asset locations.
-    const BundleRequestOptions* Data() const { return _data.get(); }
+    const BundleRequestOptions *Data() const { return _data.get(); }
     bool IsBundle() const { return _data != nullptr; }
 
 private:

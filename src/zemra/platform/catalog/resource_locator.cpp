@@ -8,34 +8,35 @@
 
 namespace zemra {
 
-ResourceLocator::ResourceLocator(std::string locatorId, const CatalogFile& catalog) : _id(std::move(locatorId)) {
+ResourceLocator::ResourceLocator(std::string locatorId, const CatalogFile &catalog) : _id(std::move(locatorId)) {
     _bundles.reserve(catalog.bundles.size());
     _bundleByName.reserve(catalog.bundles.size());
-    for (const auto& b : catalog.bundles) {
+    for (const auto &b : catalog.bundles) {
         auto options = std::make_shared<BundleRequestOptions>(BundleRequestOptions{b.name, b.hash, b.size});
-        auto location = std::make_shared<ResourceLocation>(CatalogPaths::Expand(b.internalId), "AssetBundle", b.name, typeid(AssetBundle),
-                                                           std::vector<LocationPtr>{}, std::move(options));
+        auto location =
+            std::make_shared<ResourceLocation>(CatalogPaths::Expand(b.internalId), "AssetBundle", b.name,
+                                               typeid(AssetBundle), std::vector<LocationPtr>{}, std::move(options));
         _bundleByName.emplace(b.name, location);
         _bundles.push_back(std::move(location));
     }
     _byKey.reserve(catalog.entries.size() + catalog.labels.size() + catalog.bundles.size());
     _keys.reserve(catalog.entries.size() + catalog.labels.size() + catalog.bundles.size());
-    for (const auto& e : catalog.entries) {
+    for (const auto &e : catalog.entries) {
         std::vector<LocationPtr> deps;
         deps.reserve(e.bundles.size());
-        for (const auto& b : e.bundles) deps.push_back(_bundleByName.at(b));
-        const AssetKind* kind = AssetKinds::Find(e.kind);
-        auto location = std::make_shared<ResourceLocation>(e.internalId, e.provider, e.key, kind->type,
-                                                           std::move(deps), nullptr);
+        for (const auto &b : e.bundles) deps.push_back(_bundleByName.at(b));
+        const AssetKind *kind = AssetKinds::Find(e.kind);
+        auto location =
+            std::make_shared<ResourceLocation>(e.internalId, e.provider, e.key, kind->type, std::move(deps), nullptr);
         auto [it, inserted] = _byKey.try_emplace(e.key);
         if (inserted) _keys.push_back(e.key);
         it->second.push_back(std::move(location));
     }
-    for (const auto& [label, members] : catalog.labels) {
+    for (const auto &[label, members] : catalog.labels) {
         std::vector<LocationPtr> all;
-        std::unordered_set<const ResourceLocation*> seen;
-        for (const auto& k : members)
-            for (const auto& loc : _byKey.at(k))
+        std::unordered_set<const ResourceLocation *> seen;
+        for (const auto &k : members)
+            for (const auto &loc : _byKey.at(k))
                 if (seen.insert(loc.get()).second) all.push_back(loc);
         auto [it, inserted] = _byKey.try_emplace(label);
         if (inserted) {
@@ -43,12 +44,12 @@ ResourceLocator::ResourceLocator(std::string locatorId, const CatalogFile& catal
             it->second = std::move(all);
         } else {
             // A label that is also a key locates both.
-            for (auto& loc : all)
+            for (auto &loc : all)
                 if (std::find(it->second.begin(), it->second.end(), loc) == it->second.end()) it->second.push_back(loc);
         }
     }
     if (catalog.bundleKeys) {
-        for (const auto& b : _bundles) {
+        for (const auto &b : _bundles) {
             auto [it, inserted] = _byKey.try_emplace(b->PrimaryKey());
             if (inserted) _keys.push_back(b->PrimaryKey());
             it->second.push_back(b);
@@ -56,23 +57,23 @@ ResourceLocator::ResourceLocator(std::string locatorId, const CatalogFile& catal
     }
 }
 
-bool ResourceLocator::Locate(const std::string& key, std::optional<std::type_index> type,
-                             std::vector<LocationPtr>& out) const {
+bool ResourceLocator::Locate(const std::string &key, std::optional<std::type_index> type,
+                             std::vector<LocationPtr> &out) const {
     out.clear();
     auto it = _byKey.find(key);
     if (it == _byKey.end()) return false;
-    for (const auto& loc : it->second) {
+    for (const auto &loc : it->second) {
         if (!type || loc->ResourceType() == *type) {
             out.push_back(loc);
             continue;
         }
-        const AssetKind* kind = AssetKinds::Find(loc->ResourceType());
+        const AssetKind *kind = AssetKinds::Find(loc->ResourceType());
         if (kind && AssetKinds::Satisfies(*kind, type)) out.push_back(loc);
     }
     return !out.empty();
 }
 
-LocationPtr ResourceLocator::BundleLocation(const std::string& bundleName) const {
+LocationPtr ResourceLocator::BundleLocation(const std::string &bundleName) const {
     auto it = _bundleByName.find(bundleName);
     return it == _bundleByName.end() ? nullptr : it->second;
 }

@@ -1,8 +1,8 @@
 // A resource locator: one loaded catalog. Its keys (primary keys, then labels, then bundle file
 // names when the catalog lists them) and Locate(key, type): the locations whose kind satisfies
-// the type (any type when none is given). Bundle ids are expanded (CatalogPaths) when built. A label locates every location of its keys; a bundle
-// file name locates the bundle. Built once from a CatalogFile; lookups do not allocate beyond the
-// output list. Main thread only.
+// the type (any type when none is given). Bundle ids are expanded (CatalogPaths) when built. A label locates every
+// location of its keys; a bundle file name locates the bundle. Built once from a CatalogFile; lookups do not allocate
+// beyond the output list. Main thread only.
 #pragma once
 
 #include "zemra/platform/catalog/catalog_file.h"
@@ -15,15 +15,15 @@ namespace zemra {
 
 class ResourceLocator {
 public:
-    ResourceLocator(std::string locatorId, const CatalogFile& catalog);
+    ResourceLocator(std::string locatorId, const CatalogFile &catalog);
 
-    const std::string& LocatorId() const { return _id; }
-    const std::vector<std::string>& Keys() const { return _keys; }
+    const std::string &LocatorId() const { return _id; }
+    const std::vector<std::string> &Keys() const { return _keys; }
     // Appends the matching locations to `out` (cleared first); false when none match.
-    bool Locate(const std::string& key, std::optional<std::type_index> type, std::vector<LocationPtr>& out) const;
+    bool Locate(const std::string &key, std::optional<std::type_index> type, std::vector<LocationPtr> &out) const;
     // The bundle location of a bundle file name, or null.
-    LocationPtr BundleLocation(const std::string& bundleName) const;
-    const std::vector<LocationPtr>& BundleLocations() const { return _bundles; }
+    LocationPtr BundleLocation(const std::string &bundleName) const;
+    const std::vector<LocationPtr> &BundleLocations() const { return _bundles; }
 
 private:
     std::string _id;

@@ -4,8 +4,8 @@
 
 namespace zemra {
 
-std::shared_ptr<Asset> Sprite::Decode(const AssetDecodeContext& ctx, std::string* error) {
-    return detail::DecodeJson(ctx, "Sprite", error, [&](const nlohmann::json& doc) -> std::shared_ptr<Asset> {
+std::shared_ptr<Asset> Sprite::Decode(const AssetDecodeContext &ctx, std::string *error) {
+    return detail::DecodeJson(ctx, "Sprite", error, [&](const nlohmann::json &doc) -> std::shared_ptr<Asset> {
         std::string textureName = doc.at("texture").get<std::string>();
         auto r = doc.at("rect").get<std::vector<float>>();
         auto p = doc.value("pivot", std::vector<float>{0.5f, 0.5f});

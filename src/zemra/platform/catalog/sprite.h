@@ -12,11 +12,11 @@ class Sprite : public Asset {
 public:
     Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vec2 pivot)
         : _texture(std::move(texture)), _rect(rect), _pivot(pivot) {}
-    const std::shared_ptr<Texture2D>& Texture() const { return _texture; }
-    const Rect& TextureRect() const { return _rect; }
-    const Vec2& Pivot() const { return _pivot; }
+    const std::shared_ptr<Texture2D> &Texture() const { return _texture; }
+    const Rect &TextureRect() const { return _rect; }
+    const Vec2 &Pivot() const { return _pivot; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     std::shared_ptr<Texture2D> _texture;

@@ -2,13 +2,13 @@
 
 namespace zemra {
 
-std::shared_ptr<Asset> TextAsset::Decode(const AssetDecodeContext& ctx, std::string*) {
+std::shared_ptr<Asset> TextAsset::Decode(const AssetDecodeContext &ctx, std::string *) {
     auto asset = std::make_shared<TextAsset>(std::string(ctx.bytes));
     asset->SetName(ctx.name);
     return asset;
 }
 
-std::shared_ptr<Asset> UIPackageAsset::Decode(const AssetDecodeContext& ctx, std::string* error) {
+std::shared_ptr<Asset> UIPackageAsset::Decode(const AssetDecodeContext &ctx, std::string *error) {
     auto dot = ctx.name.rfind('.');
     std::string package = ctx.name.substr(0, dot);
     if (package.empty()) {

@@ -9,11 +9,11 @@ namespace zemra {
 class TextAsset : public Asset {
 public:
     explicit TextAsset(std::string bytes) : _bytes(std::move(bytes)) {}
-    const std::string& Bytes() const { return _bytes; }
+    const std::string &Bytes() const { return _bytes; }
     // The bytes read as UTF-8 text (stored as they are).
-    const std::string& Text() const { return _bytes; }
+    const std::string &Text() const { return _bytes; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     std::string _bytes;
@@ -25,10 +25,10 @@ class UIPackageAsset : public Asset {
 public:
     UIPackageAsset(std::string packageName, std::string bytes)
         : _packageName(std::move(packageName)), _bytes(std::move(bytes)) {}
-    const std::string& PackageName() const { return _packageName; }
-    const std::string& Bytes() const { return _bytes; }
+    const std::string &PackageName() const { return _packageName; }
+    const std::string &Bytes() const { return _bytes; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     std::string _packageName, _bytes;

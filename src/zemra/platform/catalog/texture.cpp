@@ -9,21 +9,21 @@ namespace {
 
 constexpr uint32_t kMaxSide = 16384;
 
-uint32_t GetBe32(const char* p) {
+uint32_t GetBe32(const char *p) {
     return (uint32_t(uint8_t(p[0])) << 24) | (uint32_t(uint8_t(p[1])) << 16) | (uint32_t(uint8_t(p[2])) << 8) |
            uint32_t(uint8_t(p[3]));
 }
 
-uint32_t GetLe32(const char* p) {
+uint32_t GetLe32(const char *p) {
     return uint32_t(uint8_t(p[0])) | (uint32_t(uint8_t(p[1])) << 8) | (uint32_t(uint8_t(p[2])) << 16) |
            (uint32_t(uint8_t(p[3])) << 24);
 }
 
-void PutLe32(std::string& out, uint32_t v) {
+void PutLe32(std::string &out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-std::nullptr_t Fail(std::string* error, const char* kind, const std::string& name, const std::string& why) {
+std::nullptr_t Fail(std::string *error, const char *kind, const std::string &name, const std::string &why) {
     if (error) *error = std::string("Bad ") + kind + " asset " + name + ": " + why;
     return nullptr;
 }
@@ -32,18 +32,25 @@ std::nullptr_t Fail(std::string* error, const char* kind, const std::string& nam
 
 int BitsPerPixel(TextureFormat format) {
     switch (format) {
-    case TextureFormat::Gray8: return 8;
-    case TextureFormat::GrayAlpha16: return 16;
-    case TextureFormat::Gray16: return 16;
-    case TextureFormat::RGB24: return 24;
-    case TextureFormat::RGBA32: return 32;
-    case TextureFormat::RGB48: return 48;
-    case TextureFormat::RGBA64: return 64;
+    case TextureFormat::Gray8:
+        return 8;
+    case TextureFormat::GrayAlpha16:
+        return 16;
+    case TextureFormat::Gray16:
+        return 16;
+    case TextureFormat::RGB24:
+        return 24;
+    case TextureFormat::RGBA32:
+        return 32;
+    case TextureFormat::RGB48:
+        return 48;
+    case TextureFormat::RGBA64:
+        return 64;
     }
     return 0;
 }
 
-std::shared_ptr<Asset> Texture2D::Decode(const AssetDecodeContext& ctx, std::string* error) {
+std::shared_ptr<Asset> Texture2D::Decode(const AssetDecodeContext &ctx, std::string *error) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const std::string_view b = ctx.bytes;
     if (b.size() < 33 || std::memcmp(b.data(), kSignature, 8) != 0)
@@ -57,12 +64,23 @@ std::shared_ptr<Asset> Texture2D::Decode(const AssetDecodeContext& ctx, std::str
     bool wide = depth == 16;
     TextureFormat format;
     switch (colorType) {
-    case 0: format = wide ? TextureFormat::Gray16 : TextureFormat::Gray8; break;
-    case 2: format = wide ? TextureFormat::RGB48 : TextureFormat::RGB24; break;
-    case 3: format = TextureFormat::RGBA32; break;
-    case 4: format = TextureFormat::GrayAlpha16; break;
-    case 6: format = wide ? TextureFormat::RGBA64 : TextureFormat::RGBA32; break;
-    default: return Fail(error, "Texture2D", ctx.name, "unknown PNG colour type");
+    case 0:
+        format = wide ? TextureFormat::Gray16 : TextureFormat::Gray8;
+        break;
+    case 2:
+        format = wide ? TextureFormat::RGB48 : TextureFormat::RGB24;
+        break;
+    case 3:
+        format = TextureFormat::RGBA32;
+        break;
+    case 4:
+        format = TextureFormat::GrayAlpha16;
+        break;
+    case 6:
+        format = wide ? TextureFormat::RGBA64 : TextureFormat::RGBA32;
+        break;
+    default:
+        return Fail(error, "Texture2D", ctx.name, "unknown PNG colour type");
     }
     auto asset = std::shared_ptr<Texture2D>(
         new Texture2D(static_cast<int>(width), static_cast<int>(height), format, std::string(b)));
@@ -70,7 +88,7 @@ std::shared_ptr<Asset> Texture2D::Decode(const AssetDecodeContext& ctx, std::str
     return asset;
 }
 
-std::optional<std::vector<uint8_t>> Texture2D::Pixels(std::string* error) const {
+std::optional<std::vector<uint8_t>> Texture2D::Pixels(std::string *error) const {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -89,7 +107,7 @@ std::optional<std::vector<uint8_t>> Texture2D::Pixels(std::string* error) const 
     return pixels;
 }
 
-std::shared_ptr<Asset> Texture3D::Decode(const AssetDecodeContext& ctx, std::string* error) {
+std::shared_ptr<Asset> Texture3D::Decode(const AssetDecodeContext &ctx, std::string *error) {
     const std::string_view b = ctx.bytes;
     if (b.size() < 20 || std::memcmp(b.data(), "ZT3D", 4) != 0)
         return Fail(error, "Texture3D", ctx.name, "not a 3D texture file");
@@ -106,7 +124,7 @@ std::shared_ptr<Asset> Texture3D::Decode(const AssetDecodeContext& ctx, std::str
     return asset;
 }
 
-std::string Texture3D::Encode(int width, int height, int depth, TextureFormat format, const std::string& pixels) {
+std::string Texture3D::Encode(int width, int height, int depth, TextureFormat format, const std::string &pixels) {
     std::string out = "ZT3D";
     PutLe32(out, uint32_t(width));
     PutLe32(out, uint32_t(height));

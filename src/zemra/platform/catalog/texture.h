@@ -12,7 +12,15 @@
 
 namespace zemra {
 
-enum class TextureFormat : int32_t { Gray8 = 1, GrayAlpha16 = 2, RGB24 = 3, RGBA32 = 4, RGB48 = 5, RGBA64 = 6, Gray16 = 7 };
+enum class TextureFormat : int32_t {
+    Gray8 = 1,
+    GrayAlpha16 = 2,
+    RGB24 = 3,
+    RGBA32 = 4,
+    RGB48 = 5,
+    RGBA64 = 6,
+    Gray16 = 7
+};
 enum class TextureDimension : int32_t { Tex2D = 2, Tex3D = 3, Cube = 4 };
 int BitsPerPixel(TextureFormat format);
 
@@ -35,11 +43,11 @@ private:
 class Texture2D : public Texture {
 public:
     TextureDimension Dimension() const override { return TextureDimension::Tex2D; }
-    const std::string& PngBytes() const { return _png; }
+    const std::string &PngBytes() const { return _png; }
     // Decodes the image to 8-bit RGBA rows, top row first (Width() * Height() * 4 bytes).
-    std::optional<std::vector<uint8_t>> Pixels(std::string* error = nullptr) const;
+    std::optional<std::vector<uint8_t>> Pixels(std::string *error = nullptr) const;
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
 
 private:
     Texture2D(int width, int height, TextureFormat format, std::string png)
@@ -51,11 +59,11 @@ class Texture3D : public Texture {
 public:
     TextureDimension Dimension() const override { return TextureDimension::Tex3D; }
     int Depth() const { return _depth; }
-    const std::string& Pixels() const { return _pixels; }
+    const std::string &Pixels() const { return _pixels; }
 
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext& ctx, std::string* error);
+    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
     // The raw volume format, for the builder and tests.
-    static std::string Encode(int width, int height, int depth, TextureFormat format, const std::string& pixels);
+    static std::string Encode(int width, int height, int depth, TextureFormat format, const std::string &pixels);
 
 private:
     Texture3D(int width, int height, int depth, TextureFormat format, std::string pixels)

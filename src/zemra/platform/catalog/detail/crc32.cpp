@@ -19,8 +19,8 @@ constexpr auto kTable = MakeTable();
 
 } // namespace
 
-uint32_t Crc32(const void* data, size_t size, uint32_t previous) {
-    const auto* p = static_cast<const unsigned char*>(data);
+uint32_t Crc32(const void *data, size_t size, uint32_t previous) {
+    const auto *p = static_cast<const unsigned char *>(data);
     uint32_t c = previous ^ 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) c = kTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;

@@ -8,7 +8,7 @@
 
 namespace zemra::detail {
 
-uint32_t Crc32(const void* data, size_t size, uint32_t previous = 0);
+uint32_t Crc32(const void *data, size_t size, uint32_t previous = 0);
 inline uint32_t Crc32(std::string_view bytes, uint32_t previous = 0) {
     return Crc32(bytes.data(), bytes.size(), previous);
 }

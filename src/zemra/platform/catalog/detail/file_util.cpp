@@ -9,12 +9,12 @@
 
 namespace zemra::detail {
 
-std::string TemporaryNameFor(const std::string& path) {
+std::string TemporaryNameFor(const std::string &path) {
     static std::atomic<unsigned> counter{0};
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
-std::string WriteFileAtomically(const std::string& path, const std::string& bytes) {
+std::string WriteFileAtomically(const std::string &path, const std::string &bytes) {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
@@ -38,7 +38,7 @@ std::string WriteFileAtomically(const std::string& path, const std::string& byte
     return {};
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error) {
+std::optional<std::string> ReadWholeFile(const std::string &path, std::string *error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "File not found: " + path;

@@ -9,10 +9,10 @@ namespace zemra::detail {
 
 // Writes `bytes` to `path` through "<path>.tmp-<pid>-<n>" and a rename; creates missing parent
 // folders. Returns an error text, empty on success; on failure nothing is left behind.
-std::string WriteFileAtomically(const std::string& path, const std::string& bytes);
+std::string WriteFileAtomically(const std::string &path, const std::string &bytes);
 // The whole file, or nullopt (with `error` set) when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error = nullptr);
+std::optional<std::string> ReadWholeFile(const std::string &path, std::string *error = nullptr);
 // A unique temporary name next to `path`.
-std::string TemporaryNameFor(const std::string& path);
+std::string TemporaryNameFor(const std::string &path);
 
 } // namespace zemra::detail

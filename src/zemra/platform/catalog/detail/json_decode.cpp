@@ -4,6 +4,6 @@
 
 namespace zemra::detail {
 
-void ThrowDecode(const std::string& why) { throw std::runtime_error(why); }
+void ThrowDecode(const std::string &why) { throw std::runtime_error(why); }
 
 } // namespace zemra::detail

@@ -12,10 +12,9 @@
 
 namespace zemra::detail {
 
-template <typename Fn>
-auto DecodeJson(const AssetDecodeContext& ctx, const char* kind, std::string* error, Fn&& read)
-    -> decltype(read(std::declval<const nlohmann::json&>())) {
-    auto fail = [&](const std::string& why) {
+template <typename Fn> auto DecodeJson(const AssetDecodeContext &ctx, const char *kind, std::string *error, Fn &&read)
+    -> decltype(read(std::declval<const nlohmann::json &>())) {
+    auto fail = [&](const std::string &why) {
         if (error) *error = std::string("Bad ") + kind + " asset " + ctx.name + ": " + why;
         return nullptr;
     };
@@ -26,7 +25,7 @@ auto DecodeJson(const AssetDecodeContext& ctx, const char* kind, std::string* er
         auto asset = read(doc);
         if (asset) asset->SetName(ctx.name);
         return asset;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         // Drop the library's "[json.exception.type_error.302] " tag; keep the reason.
         std::string why = e.what();
         if (why.starts_with("[json.exception.")) why.erase(0, why.find("] ") + 2);
@@ -35,6 +34,6 @@ auto DecodeJson(const AssetDecodeContext& ctx, const char* kind, std::string* er
 }
 
 // Fails a reader with a readable reason (caught by DecodeJson).
-[[noreturn]] void ThrowDecode(const std::string& why);
+[[noreturn]] void ThrowDecode(const std::string &why);
 
 } // namespace zemra::detail
