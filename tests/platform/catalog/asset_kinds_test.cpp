@@ -8,24 +8,23 @@
 #include "zemra/platform/catalog/asset_kinds.h"
 #include "zemra/platform/catalog/audio_clip.h"
 #include "zemra/platform/catalog/bundle_writer.h"
-#include "zemra/platform/catalog/data_asset.h"
+#include "zemra/platform/catalog/data_asset_content.h"
 #include "zemra/platform/catalog/font.h"
 #include "zemra/platform/catalog/material.h"
 #include "zemra/platform/catalog/mesh.h"
 #include "zemra/platform/catalog/object_template.h"
+#include "zemra/platform/catalog/scene_asset.h"
 #include "zemra/platform/catalog/sprite.h"
 #include "zemra/platform/catalog/text_asset.h"
 
 #include <gtest/gtest.h>
 
 namespace kindtest {
-struct LoadConfig {
-    std::string name;
+struct LoadConfig : zemra::DataAsset {
+    std::string game;
     int count = 0;
 };
 } // namespace kindtest
-
-ZEMRA_REGISTER_TYPE("KindTestModule", kindtest::LoadConfig);
 
 namespace zemra {
 namespace {
@@ -110,29 +109,33 @@ TEST(AssetKindsTest, DecodesEveryBuiltinKindIntoItsFacts) {
 
     auto scene = DecodeAs<SceneAsset>("Scene", R"({"name": "Launch", "objects": [{"name": "A"}, {"name": "B"}]})");
     EXPECT_EQ(scene->SceneName(), "Launch");
-    EXPECT_EQ(scene->Objects().size(), 2u);
+    EXPECT_EQ(scene->Description().objects.size(), 2u);
 
     auto package = DecodeAs<UIPackageAsset>("UIPackage", "desc");
     EXPECT_EQ(package->Bytes(), "desc");
 }
 
-TEST(AssetKindsTest, DataAssetsAreTypedThroughTheRegistry) {
-    DataAsset::RegisterType<kindtest::LoadConfig>([](const JsonValue &v) {
-        auto c = std::make_shared<kindtest::LoadConfig>();
-        c->name = v.At("name").AsString();
-        c->count = v.Has("count") ? v.At("count").ToInt32() : 0;
-        return c;
-    });
-    auto data = DecodeAs<DataAsset>("DataAsset", R"({"type": "LoadConfig", "value": {"name": "g", "count": 3}})");
+TEST(AssetKindsTest, DataAssetsAreTypedThroughTheEngineRegistry) {
+    static const auto registered = DataAssets::Register<kindtest::LoadConfig>("KindTestLoadConfig")
+                                       .Field("game", &kindtest::LoadConfig::game)
+                                       .Field("count", &kindtest::LoadConfig::count);
+    (void)registered;
+    std::string error;
+    auto data = std::dynamic_pointer_cast<DataAssetContent>(
+        Decode("DataAsset", "Cfg/GameLoadConfig.asset",
+               R"({"class": "KindTestLoadConfig", "fields": {"game": "g", "count": 3}})", &error));
+    ASSERT_TRUE(data) << error;
     ASSERT_TRUE(data->As<kindtest::LoadConfig>());
     EXPECT_EQ(data->As<kindtest::LoadConfig>()->count, 3);
-    EXPECT_EQ(data->As<TextAsset>(), nullptr);
+    EXPECT_EQ(data->Data()->name, "GameLoadConfig");
 
-    std::string error;
-    EXPECT_FALSE(Decode("DataAsset", "d.asset", R"({"type": "Nope", "value": {}})", &error));
-    EXPECT_EQ(error, "Bad DataAsset asset d.asset: type Nope is not registered");
-    EXPECT_FALSE(Decode("DataAsset", "d.asset", R"({"type": "LoadConfig", "value": {}})", &error));
+    EXPECT_FALSE(Decode("DataAsset", "d.asset", R"({"class": "Nope", "fields": {}})", &error));
     EXPECT_NE(error.find("Bad DataAsset asset d.asset: "), std::string::npos);
+    EXPECT_NE(error.find("Nope"), std::string::npos) << error;
+    EXPECT_FALSE(
+        Decode("DataAsset", "d.asset", R"({"class": "KindTestLoadConfig", "fields": {"count": "x"}})", &error));
+    const AssetKind *kind = AssetKinds::Find("DataAsset");
+    EXPECT_TRUE(AssetKinds::Satisfies(*kind, std::type_index(typeid(DataAsset))));
 }
 
 TEST(AssetKindsTest, RejectsBadContentWithAReason) {
@@ -160,7 +163,7 @@ TEST(AssetKindsTest, RejectsBadContentWithAReason) {
         {"Shader", R"({"source": ""})", "Bad Shader asset f: key 'name' not found"},
         {"SceneObject", R"({"name": "A", "behaviours": [{"fields": {}}]})", "key 'type' not found"},
         {"SceneObject", "{not json", "malformed JSON"},
-        {"Scene", R"([1, 2])", "expected a JSON object"},
+        {"Scene", R"([1, 2])", "Bad Scene asset f: f: expected an object"},
     };
     for (const auto &c : cases) {
         std::string error;

@@ -6,11 +6,12 @@
 #include "zemra/platform/catalog/animation_controller.h"
 #include "zemra/platform/catalog/asset_bundle.h"
 #include "zemra/platform/catalog/audio_clip.h"
-#include "zemra/platform/catalog/data_asset.h"
+#include "zemra/platform/catalog/data_asset_content.h"
 #include "zemra/platform/catalog/font.h"
 #include "zemra/platform/catalog/material.h"
 #include "zemra/platform/catalog/mesh.h"
 #include "zemra/platform/catalog/object_template.h"
+#include "zemra/platform/catalog/scene_asset.h"
 #include "zemra/platform/catalog/sprite.h"
 #include "zemra/platform/catalog/text_asset.h"
 
@@ -28,7 +29,7 @@ std::vector<AssetKind> BuiltinKinds() {
     using T = std::type_index;
     return {
         {"TextAsset", typeid(TextAsset), {}, TextAsset::Decode, {".txt", ".bytes", ".json", ".csv", ".xml", ".lua"}},
-        {"DataAsset", typeid(DataAsset), {}, DataAsset::Decode, {".asset"}},
+        {"DataAsset", typeid(DataAssetContent), {T(typeid(DataAsset))}, DataAssetContent::Decode, {".asset"}},
         {"Texture2D", typeid(Texture2D), {T(typeid(Texture))}, Texture2D::Decode, {".png"}},
         {"Texture3D", typeid(Texture3D), {T(typeid(Texture))}, Texture3D::Decode, {".tex3d"}},
         {"Sprite", typeid(Sprite), {}, Sprite::Decode, {".sprite"}},

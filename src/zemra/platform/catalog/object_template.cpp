@@ -63,15 +63,4 @@ std::shared_ptr<Asset> ObjectTemplate::Decode(const AssetDecodeContext &ctx, std
     });
 }
 
-std::shared_ptr<Asset> SceneAsset::Decode(const AssetDecodeContext &ctx, std::string *error) {
-    return detail::DecodeJson(ctx, "Scene", error, [&](const nlohmann::json &doc) -> std::shared_ptr<Asset> {
-        std::string name = doc.at("name").get<std::string>();
-        if (name.empty()) detail::ThrowDecode("empty scene name");
-        int nodes = 0;
-        std::vector<TemplateNode> objects;
-        for (const auto &o : doc.value("objects", nlohmann::json::array())) objects.push_back(ReadNode(o, 1, nodes));
-        return std::make_shared<SceneAsset>(name, std::move(objects));
-    });
-}
-
 } // namespace zemra

@@ -1,9 +1,8 @@
-// Scene-object templates (".prefab") and scenes (".scene"). A template is a JSON tree of scene
+// Scene-object templates (".prefab"). A template is a JSON tree of scene
 // objects {"name", "active"?, "behaviours": [{"type": "<registered behaviour type>", "fields":
 // {...}}], "children": [...]}; a field is a plain JSON value or an asset reference {"$asset":
-// "<key>", "kind"?: "<asset kind>"}. A scene is {"name": "Launch", "objects": [<nodes>]}. The
-// catalog only reads and checks the shape (depth at most 64, at most 100000 nodes); the engine's
-// scene loader instantiates it and resolves behaviour types, so types loaded later still work.
+// "<key>", "kind"?: "<asset kind>"}. The catalog only reads and checks the shape (depth at most 64, at most 100000
+// nodes); the engine's scene loader instantiates it and resolves behaviour types, so types loaded later still work.
 #pragma once
 
 #include "zemra/platform/catalog/asset.h"
@@ -48,20 +47,6 @@ public:
 
 private:
     TemplateNode _root;
-};
-
-class SceneAsset : public Asset {
-public:
-    SceneAsset(std::string sceneName, std::vector<TemplateNode> objects)
-        : _sceneName(std::move(sceneName)), _objects(std::move(objects)) {}
-    const std::string &SceneName() const { return _sceneName; }
-    const std::vector<TemplateNode> &Objects() const { return _objects; }
-
-    static std::shared_ptr<Asset> Decode(const AssetDecodeContext &ctx, std::string *error);
-
-private:
-    std::string _sceneName;
-    std::vector<TemplateNode> _objects;
 };
 
 } // namespace zemra
