@@ -2,6 +2,7 @@
 
 #include "zemra/core/scheduler.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/platform/tasks/frame_waits.h"
 
 #include <utility>
 
@@ -59,6 +60,16 @@ void Request::Complete() {
         if (completed.empty()) completed.swap(snapshot); // keeps the buffer for the next run
     }
     if (generation == _generation) _completedFinished = true;
+}
+
+Task<> Request::WaitComplete(std::function<void()> action) {
+    const std::shared_ptr<Request> keepAlive = weak_from_this().lock();
+    auto finished = [this, action = std::move(action)] {
+        if (action) action();
+        return _completedFinished;
+    };
+    if (finished()) co_return;
+    co_await WaitUntil(finished);
 }
 
 void Request::Reset() {

@@ -6,6 +6,8 @@
 // Exceptions from the hooks or callbacks are not caught (see Complete()). Main thread only.
 #pragma once
 
+#include "zemra/platform/tasks/task.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +48,11 @@ public:
     void Complete();
     // SetResult(Cancelled): work an override has started is not stopped.
     void Cancel() { SetResult(Result::Cancelled); }
+
+    // Finishes once CompletedFinished() is true, checking now and then once a frame; `action`
+    // runs at every check, the one that finds the request finished included (to report progress).
+    // The task keeps a shared-owned request alive.
+    Task<> WaitComplete(std::function<void()> action = nullptr);
 
     bool isDone() const { return _status == Status::Complete; }
     Result result() const { return _result; }

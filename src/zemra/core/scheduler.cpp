@@ -3,6 +3,7 @@
 #include "zemra/base/reset_registry.h"
 #include "zemra/base/type_name.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/platform/engine/scene_object.h"
 #include "zemra/platform/engine/time.h"
 
 #include <algorithm>
@@ -114,6 +115,8 @@ void Scheduler::UpdateQueues() {
     }
     ResizeIfNeed();
 }
+
+void Scheduler::OnFirstFrame() { Object()->MarkPersistent(); }
 
 void Scheduler::ResizeIfNeed() {
     auto &s = State();

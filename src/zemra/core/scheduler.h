@@ -2,13 +2,16 @@
 // class's simple name, created on first use and kept), served in ascending priority once a frame.
 // With autoslicing on, the pass stops starting and completing requests once the frame's budget of
 // real time (AutoslicingTimestep, measured on Time::RealtimeSinceStartup) is spent; the rest waits
-// for the next frame. The Scheduler behaviour (scheduler_behaviour.h) runs UpdateQueues() every
-// frame. All state is static and reset between tests. Main thread only; an exception from a
-// request leaves the pass (the MaxRequests push of that pass is skipped) and the next pass runs.
+// for the next frame. Scheduler is also the behaviour that drives it: added to a persistent object
+// (the hot-update manager's), it marks that object persistent on its first frame and runs
+// UpdateQueues() in every Update. All state is static and reset between tests. Main thread only;
+// an exception from a request leaves the pass (the MaxRequests push of that pass is skipped; the
+// engine logs it) and the next pass runs normally.
 #pragma once
 
 #include "zemra/core/request.h"
 #include "zemra/core/request_queue.h"
+#include "zemra/platform/engine/behaviour.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +20,7 @@
 
 namespace zemra {
 
-class Scheduler {
+class Scheduler : public Behaviour {
 public:
     static void Enqueue(std::shared_ptr<Request> request);
 
@@ -47,6 +50,9 @@ public:
     // The per-frame pass: merge new queues (sorting by priority), serve the queues in order until
     // the budget runs out, then push a changed MaxRequests into the merged queues.
     static void UpdateQueues();
+
+    void OnFirstFrame() override;
+    void Update() override { UpdateQueues(); }
 
 private:
     static void ResizeIfNeed();

@@ -1,0 +1,12 @@
+// The hook of plain singletons: called once per created instance, right after construction.
+#pragma once
+
+namespace zemra {
+
+class ISingleton {
+public:
+    virtual ~ISingleton() = default;
+    virtual void OnSingletonInit() = 0;
+};
+
+} // namespace zemra
