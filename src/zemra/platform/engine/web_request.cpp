@@ -1,0 +1,208 @@
+#include "zemra/platform/engine/web_request.h"
+
+#include "zemra/core/zemra_exception.h"
+#include "zemra/platform/engine/detail/web_transfer.h"
+#include "zemra/platform/engine/web_client.h"
+#include "zemra/platform/formats/utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace zemra {
+
+namespace {
+
+bool IEquals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsToken(std::string_view name) {
+    if (name.empty()) return false;
+    for (unsigned char c : name) {
+        if (std::isalnum(c)) continue;
+        if (!std::strchr("!#$%&'*+-.^_`|~", c) || c == 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<WebRequest> WebRequest::Create(std::string method, std::string url) {
+    if (!IsToken(method)) throw ZemraException("WebRequest: invalid method \"" + method + "\"");
+    return std::shared_ptr<WebRequest>(new WebRequest(std::move(method), std::move(url)));
+}
+
+WebRequest::WebRequest(std::string method, std::string url) : _method(std::move(method)), _url(std::move(url)) {}
+
+WebRequest::~WebRequest() { CloseFile(false); }
+
+void WebRequest::CheckNotSent() const {
+    if (_disposed) throw ZemraException("WebRequest: used after Dispose (" + _url + ")");
+    if (_sent) throw ZemraException("WebRequest: cannot change a request after Send (" + _url + ")");
+}
+
+void WebRequest::SetTimeout(int seconds) {
+    CheckNotSent();
+    _timeout = std::max(0, seconds);
+}
+
+void WebRequest::SetRequestHeader(const std::string &name, const std::string &value) {
+    CheckNotSent();
+    if (!IsToken(name)) throw ZemraException("WebRequest: invalid header name \"" + name + "\"");
+    if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        throw ZemraException("WebRequest: invalid value for header " + name);
+    for (auto &header : _requestHeaders) {
+        if (IEquals(header.first, name)) {
+            header.second = value;
+            return;
+        }
+    }
+    _requestHeaders.emplace_back(name, value);
+}
+
+void WebRequest::SetUploadData(std::string bytes, std::string contentType) {
+    CheckNotSent();
+    if (contentType.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        throw ZemraException("WebRequest: invalid content type");
+    _upload = std::move(bytes);
+    _uploadContentType = std::move(contentType);
+}
+
+void WebRequest::SetDownloadFile(std::filesystem::path target) {
+    CheckNotSent();
+    if (target.empty() || !target.has_filename()) throw ZemraException("WebRequest: download file needs a file name");
+    _target = std::move(target);
+}
+
+void WebRequest::SetLowSpeedLimit(long bytesPerSecond, int seconds) {
+    CheckNotSent();
+    _lowSpeedBytes = std::max(0L, bytesPerSecond);
+    _lowSpeedSeconds = std::max(0, seconds);
+}
+
+void WebRequest::SetCompleted(Callback callback) {
+    if (_disposed) throw ZemraException("WebRequest: used after Dispose (" + _url + ")");
+    _completed = std::move(callback);
+}
+
+void WebRequest::Send() {
+    CheckNotSent();
+    _sent = true;
+    if (!_target.empty()) {
+        std::string pattern = (_target.parent_path() / (_target.filename().string() + ".part-XXXXXX")).string();
+        if (_target.parent_path().empty()) pattern = _target.filename().string() + ".part-XXXXXX";
+        _fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (_fd < 0) {
+            // Completes on the next Poll like any other failure.
+            Fail("Cannot write file " + _target.string() + ": " + std::strerror(errno), true);
+        } else {
+            _tempFile = pattern;
+        }
+    }
+    WebClient::Enqueue(shared_from_this());
+}
+
+void WebRequest::Abort() {
+    if (!_sent || _done || _disposed || _aborted) return;
+    WebClient::Abort(*this);
+}
+
+void WebRequest::Dispose() {
+    if (_disposed) return;
+    // The client may hold the last reference; keep this object alive until Dispose returns.
+    auto keep = weak_from_this().lock();
+    _disposed = true;
+    if (_sent && !_done) WebClient::Remove(*this);
+    _completed = nullptr;
+    CloseFile(false);
+    _filePending = false;
+    std::string().swap(_data);
+}
+
+void WebRequest::Fail(std::string error, bool networkError) {
+    if (!_error.empty() || _httpError || _networkError) return; // the first failure is the one reported
+    _error = std::move(error);
+    _networkError = networkError;
+    _httpError = !networkError;
+}
+
+bool WebRequest::Receive(const char *data, size_t size) {
+    _downloaded += static_cast<int64_t>(size);
+    if (_fd < 0) {
+        if (_target.empty()) {
+            if (_data.empty() && _expected > 0 && _expected <= (int64_t{64} << 20))
+                _data.reserve(static_cast<size_t>(_expected));
+            _data.append(data, size);
+            return true;
+        }
+        return false;
+    }
+    _md5.Update(data, size);
+    while (size > 0) {
+        ssize_t n = ::write(_fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            _localError = "Cannot write file " + _target.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void WebRequest::CloseFile(bool keep) {
+    if (_fd >= 0) {
+        ::close(_fd);
+        _fd = -1;
+    }
+    if (!keep && !_tempFile.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(_tempFile, ec);
+        _tempFile.clear();
+    }
+}
+
+bool WebRequest::HasPendingFile() const { return _filePending && !_tempFile.empty(); }
+
+bool WebRequest::CommitFile(std::string *error) {
+    if (!HasPendingFile()) {
+        if (error) *error = "No finished download to commit for " + _url;
+        return false;
+    }
+    if (::rename(_tempFile.c_str(), _target.c_str()) != 0) {
+        if (error) *error = "Cannot move download into " + _target.string() + ": " + std::strerror(errno);
+        DiscardFile();
+        return false;
+    }
+    _tempFile.clear();
+    _filePending = false;
+    return true;
+}
+
+void WebRequest::DiscardFile() {
+    CloseFile(false);
+    _filePending = false;
+}
+
+float WebRequest::DownloadProgress() const {
+    if (_done) return 1.0f;
+    if (_expected <= 0) return 0.0f;
+    return std::min(1.0f, static_cast<float>(static_cast<double>(_downloaded) / static_cast<double>(_expected)));
+}
+
+std::string WebRequest::Text() const { return Utf8::Sanitize(_data); }
+
+std::optional<std::string> WebRequest::GetResponseHeader(const std::string &name) const {
+    for (const auto &header : _responseHeaders)
+        if (IEquals(header.first, name)) return header.second;
+    return std::nullopt;
+}
+
+} // namespace zemra
