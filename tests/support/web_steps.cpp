@@ -1,17 +1,18 @@
 #include "support/web_steps.h"
 
+#include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/web_client.h"
 
 #include <chrono>
 
 namespace zemra::test {
 
-bool PollWebUntil(const std::function<bool()> &condition, double seconds) {
+bool StepUntil(const std::function<bool()> &condition, double seconds, float dt) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         WebClient::Wait(20);
-        WebClient::Poll();
+        Engine::Step(dt);
     }
     return true;
 }

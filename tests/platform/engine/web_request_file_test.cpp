@@ -1,4 +1,5 @@
 // Bodies written to files, and file:// URLs and plain paths read by the web layer itself.
+#include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/web_client.h"
 #include "zemra/platform/engine/web_request.h"
 #include "zemra/platform/formats/md5.h"
@@ -13,8 +14,8 @@ namespace zemra {
 namespace {
 
 using test::LoopbackServer;
-using test::PollWebUntil;
 using test::ServedResponse;
+using test::StepUntil;
 
 std::vector<std::string> FilesIn(const std::filesystem::path &folder) {
     std::vector<std::string> names;
@@ -27,7 +28,7 @@ std::shared_ptr<WebRequest> FetchTo(const std::string &url, const std::filesyste
     auto request = WebRequest::Get(url);
     request->SetDownloadFile(target);
     request->Send();
-    EXPECT_TRUE(PollWebUntil([&] { return request->IsDone(); })) << url;
+    EXPECT_TRUE(StepUntil([&] { return request->IsDone(); })) << url;
     return request;
 }
 
@@ -100,7 +101,7 @@ TEST(WebRequestTest, FailedFileBodiesLeaveNoFile) {
     EXPECT_EQ(server.RequestCount(), 2);
 }
 
-TEST(WebRequestTest, ReadsFileUrlsAndPlainPathsInChunksOnLaterPolls) {
+TEST(WebRequestTest, ReadsFileUrlsAndPlainPathsInChunksOnLaterFrames) {
     test::TempDir dir;
     std::string bytes = Pattern(10000);
     test::WriteFile(dir / "pack" / "data.bin", bytes);
@@ -110,11 +111,11 @@ TEST(WebRequestTest, ReadsFileUrlsAndPlainPathsInChunksOnLaterPolls) {
         auto request = WebRequest::Get(url);
         request->Send();
         EXPECT_FALSE(request->IsDone());
-        WebClient::Poll();
+        Engine::Step(0.016f);
         EXPECT_FALSE(request->IsDone()) << url;
         EXPECT_NEAR(request->DownloadProgress(), 0.4096f, 1e-4);
-        WebClient::Poll();
-        WebClient::Poll();
+        Engine::Step(0.016f);
+        Engine::Step(0.016f);
         ASSERT_TRUE(request->IsDone()) << url;
         EXPECT_EQ(request->ResponseCode(), 0);
         EXPECT_EQ(request->Error(), "");
@@ -130,13 +131,13 @@ TEST(WebRequestTest, CopiesAFileIntoATargetFile) {
     auto request = WebRequest::Get("file://" + (dir / "package" / "core.bytes").string());
     request->SetDownloadFile(dir / "persistent" / "core.bytes");
     request->Send();
-    ASSERT_TRUE(PollWebUntil([&] { return request->IsDone(); }));
+    ASSERT_TRUE(StepUntil([&] { return request->IsDone(); }));
     EXPECT_EQ(request->FileMd5(), Md5::Hex("code"));
     ASSERT_TRUE(request->CommitFile());
     EXPECT_EQ(test::ReadFile(dir / "persistent" / "core.bytes"), "code");
 }
 
-TEST(WebRequestTest, MissingFilesAndUnknownSchemesFailOnTheNextPoll) {
+TEST(WebRequestTest, MissingFilesAndUnknownSchemesFailOnTheNextFrame) {
     test::TempDir dir;
     std::string missing = (dir / "missing.json").string();
     struct Case {
@@ -156,7 +157,7 @@ TEST(WebRequestTest, MissingFilesAndUnknownSchemesFailOnTheNextPoll) {
         });
         request->Send();
         EXPECT_FALSE(called);
-        WebClient::Poll();
+        Engine::Step(0.016f);
         EXPECT_TRUE(called) << c.url;
         EXPECT_TRUE(request->IsNetworkError());
         EXPECT_EQ(request->ResponseCode(), 0);
@@ -173,7 +174,7 @@ TEST(WebRequestTest, CompletionsOfOneFrameArriveInSendOrder) {
         requests.back()->SetCompleted([&order, name](WebRequest &) { order.push_back(name); });
         requests.back()->Send();
     }
-    WebClient::Poll();
+    Engine::Step(0.016f);
     EXPECT_EQ(order, (std::vector<std::string>{"c", "a", "missing", "b"}));
 }
 

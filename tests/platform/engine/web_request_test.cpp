@@ -1,6 +1,7 @@
 #include "zemra/platform/engine/web_request.h"
 
 #include "zemra/core/zemra_exception.h"
+#include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/web_client.h"
 #include "zemra/platform/formats/md5.h"
 
@@ -14,12 +15,12 @@ namespace zemra {
 namespace {
 
 using test::LoopbackServer;
-using test::PollWebUntil;
 using test::ServedResponse;
+using test::StepUntil;
 
 std::shared_ptr<WebRequest> Fetch(std::shared_ptr<WebRequest> request) {
     request->Send();
-    EXPECT_TRUE(PollWebUntil([&] { return request->IsDone(); })) << request->Url();
+    EXPECT_TRUE(StepUntil([&] { return request->IsDone(); })) << request->Url();
     return request;
 }
 
@@ -30,7 +31,7 @@ std::vector<std::string> FilesIn(const std::filesystem::path &folder) {
     return names;
 }
 
-TEST(WebRequestTest, BuffersBodyAndHeadersOnALaterPoll) {
+TEST(WebRequestTest, BuffersBodyAndHeadersOnALaterFrame) {
     LoopbackServer server;
     server.Route("/a", ServedResponse::Body("hello").Type("text/plain").Header("X-Test", "1"));
     auto request = WebRequest::Get(server.Url("/a"));
@@ -41,7 +42,7 @@ TEST(WebRequestTest, BuffersBodyAndHeadersOnALaterPoll) {
     });
     request->Send();
     EXPECT_FALSE(request->IsDone());
-    ASSERT_TRUE(PollWebUntil([&] { return request->IsDone(); }));
+    ASSERT_TRUE(StepUntil([&] { return request->IsDone(); }));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(request->ResponseCode(), 200);
     EXPECT_EQ(request->Data(), "hello");
@@ -162,7 +163,7 @@ TEST(WebRequestTest, LimitsConcurrentTransfersAndQueuesTheRestInOrder) {
     }
     EXPECT_EQ(WebClient::RunningCount(), 2u);
     EXPECT_EQ(WebClient::QueuedCount(), 3u);
-    ASSERT_TRUE(PollWebUntil([&] { return order.size() == 5; }));
+    ASSERT_TRUE(StepUntil([&] { return order.size() == 5; }));
     // The first two finish before the queued ones start.
     EXPECT_LT(std::find(order.begin(), order.end(), 0), std::find(order.begin(), order.end(), 2));
     EXPECT_LT(std::find(order.begin(), order.end(), 1), std::find(order.begin(), order.end(), 4));
@@ -178,11 +179,11 @@ TEST(WebRequestTest, AbortCompletesLaterWithAnError) {
     bool called = false;
     request->SetCompleted([&](WebRequest &) { called = true; });
     request->Send();
-    ASSERT_TRUE(PollWebUntil([&] { return request->DownloadedBytes() > 0; }));
+    ASSERT_TRUE(StepUntil([&] { return request->DownloadedBytes() > 0; }));
     request->Abort();
     EXPECT_FALSE(request->IsDone());
     EXPECT_FALSE(called);
-    WebClient::Poll();
+    Engine::Step(0.016f);
     EXPECT_TRUE(called);
     EXPECT_TRUE(request->IsNetworkError());
     EXPECT_EQ(request->Error(), "Request aborted");
@@ -200,10 +201,10 @@ TEST(WebRequestTest, DisposeStopsTheTransferWithoutCallback) {
     bool called = false;
     request->SetCompleted([&](WebRequest &) { called = true; });
     request->Send();
-    WebClient::Poll();
+    Engine::Step(0.016f);
     request->Dispose();
     EXPECT_EQ(WebClient::RunningCount(), 0u);
-    for (int i = 0; i < 3; ++i) WebClient::Poll();
+    for (int i = 0; i < 3; ++i) Engine::Step(0.016f);
     EXPECT_FALSE(called);
     EXPECT_FALSE(request->IsDone());
     EXPECT_TRUE(FilesIn(dir.Path()).empty());

@@ -3,6 +3,7 @@
 #include "zemra/base/reset_registry.h"
 #include "zemra/core/zemra_exception.h"
 #include "zemra/platform/engine/detail/web_transfer.h"
+#include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/web_request.h"
 
@@ -423,6 +424,8 @@ void Reset() {
 }
 
 const bool registered = ResetRegistry::Register("WebClient", Reset);
+// Every frame delivers what finished (phase 2 of Engine::Step).
+const bool pumped = (Engine::RegisterCompletionPump("web", [] { WebClient::Poll(); }), true);
 
 } // namespace
 
@@ -473,6 +476,7 @@ size_t WebClient::PendingCount() { return State().finished.size(); }
 void WebClient::Enqueue(Ptr request) {
     auto &s = State();
     (void)registered;
+    (void)pumped;
     WebAccess::Sequence(*request) = ++s.sequence;
     WebRequest &r = *request;
     if (WebAccess::HasFailed(r)) {

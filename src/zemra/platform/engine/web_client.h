@@ -1,10 +1,10 @@
 // The engine's web transport: one libcurl multi handle for http/https and our own chunked reader for
-// file:// URLs and plain paths. The frame loop calls Poll() once a frame (the "web" completion
-// pump): it starts queued transfers (at most MaxConcurrent at once, FIFO beyond), drives curl
-// without blocking, reads the next file chunks, and delivers what finished, in send order, on the
-// main thread. Connections to the same host are kept alive and reused; redirects are followed up to
-// MaxRedirects (http/https only); TLS peers are always verified (SetCaFile adds a CA bundle).
-// Main thread only; ResetForTests disposes every request silently and closes all connections.
+// file:// URLs and plain paths. Engine::Step calls Poll() once a frame (the "web" completion pump,
+// registered when the library loads): it starts queued transfers (at most MaxConcurrent at once, FIFO beyond), drives
+// curl without blocking, reads the next file chunks, and delivers what finished, in send order, on the main thread.
+// Connections to the same host are kept alive and reused; redirects are followed up to MaxRedirects (http/https only);
+// TLS peers are always verified (SetCaFile adds a CA bundle). Main thread only; ResetForTests disposes every request
+// silently and closes all connections.
 #pragma once
 
 #include <cstddef>
