@@ -61,6 +61,22 @@ TEST_F(EventContainerTest, ImmediateRemovalSwapsInTheLast) {
     EXPECT_EQ(calls, (std::vector<std::string>{"C", "B"}));
 }
 
+TEST_F(EventContainerTest, AnyIntIsAnEventType) {
+    const int types[] = {-7, 0, 1023, 1024, 1 << 30};
+    std::vector<Handle> handles;
+    for (int type : types) handles.push_back(Add(type, std::to_string(type)));
+    for (int type : types) container.SendEvent(type);
+    EXPECT_EQ(calls, (std::vector<std::string>{"-7", "0", "1023", "1024", "1073741824"}));
+    for (auto &handle : handles) container.RemoveListener(handle);
+    calls.clear();
+    for (int type : types) container.SendEvent(type);
+    EXPECT_TRUE(calls.empty());
+    Add(1024, "again");
+    container.RemoveAllListeners();
+    container.SendEvent(1024);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(EventContainerTest, ArgumentsAreOfferedBackAfterEverySend) {
     HitArgs args;
     HitArgs *seen = nullptr;

@@ -47,6 +47,19 @@ TEST_F(EventManagerTest, OneActionPerReceiverAndTypeUnlessAskedOtherwise) {
     EXPECT_EQ(calls, (std::vector<std::string>{"r1.A", "r2.A", "r2.A"}));
 }
 
+TEST_F(EventManagerTest, AnyIntIsAnEventType) {
+    const int types[] = {-7, 0, 1023, 1024, 1 << 30};
+    for (int type : types)
+        manager.Add(&r1, type, EventAction([&, type](EventArgs *) { calls.push_back(std::to_string(type)); }));
+    for (int type : types) manager.Send(type);
+    manager.Send(5);
+    EXPECT_EQ(calls, (std::vector<std::string>{"-7", "0", "1023", "1024", "1073741824"}));
+    manager.Clear();
+    calls.clear();
+    for (int type : types) manager.Send(type);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(EventManagerTest, SendToOneReceiverCallsOnlyItsActions) {
     manager.Add(&r1, 1, r1.A());
     manager.Add(&r2, 1, r2.A());

@@ -42,6 +42,23 @@ TEST(ObjectPoolTest, ObjectsCarryTheirRegisteredType) {
     EXPECT_EQ(pool.TypeToObjectPools().size(), 2u);
 }
 
+TEST(ObjectPoolTest, AnyIntIsAnObjectType) {
+    struct Far : ObjectBase {};
+    struct Negative : ObjectBase {};
+    ObjectPool pool;
+    pool.Register<Far>(1 << 20);
+    pool.Register<Negative>(-3);
+    auto far = pool.Get(1 << 20);
+    auto negative = pool.Get<Negative>();
+    EXPECT_EQ(far->ObjectType(), 1 << 20);
+    EXPECT_EQ(negative->ObjectType(), -3);
+    pool.Recycle(far);
+    pool.Recycle(negative);
+    EXPECT_EQ(pool.GetSingleObjectPool(1 << 20)->Count(), 1);
+    EXPECT_EQ(pool.GetNoCheck(-3), negative);
+    EXPECT_EQ(pool.GetSinglePoolType(-4), nullptr);
+}
+
 TEST(ObjectPoolTest, RecycledObjectComesBackFromItsPool) {
     ObjectPool pool;
     pool.Register<Bullet>(5);

@@ -13,6 +13,7 @@
 #include "zemra/base/reset_registry.h"
 #include "zemra/base/type_name.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/runtime/detail/dense_index.h"
 #include "zemra/runtime/event_args.h"
 #include "zemra/runtime/event_listener.h"
 #include "zemra/runtime/pool.h"
@@ -76,6 +77,7 @@ public:
             ListPool().Recycle(std::move(list));
         }
         _eventListeners.clear();
+        _denseLists.Clear();
         for (auto *pending : {&_toAddEventListeners, &_toRemoveEventListeners}) {
             if (!*pending) continue;
             for (auto &listener : **pending) ListenerPool().Recycle(listener);
@@ -89,13 +91,10 @@ public:
         _currentSendEventType = eventType;
         ++_inDispatch;
         try {
-            auto it = _eventListeners.find(eventType);
-            if (it != _eventListeners.end()) {
-                // Nothing changes the list during the walk: every change waits for the end.
-                const ListenerList &list = *it->second;
-                for (const auto &listener : list)
+            // Nothing changes the list during the walk: every change waits for the end.
+            if (const auto *list = FindList(eventType))
+                for (const auto &listener : *list)
                     if (!listener->_removed) listener->_callback(eventArgs);
-            }
         } catch (...) {
             _currentSendEventType = -1;
             EndDispatch();
@@ -138,17 +137,24 @@ private:
     void Insert(const std::shared_ptr<Listener> &listener) {
         listener->_removed = false;
         auto &list = _eventListeners[listener->_eventType];
-        if (!list) list = ListPool().Allocate();
+        if (!list) {
+            list = ListPool().Allocate();
+            _denseLists.Set(listener->_eventType, list.get());
+        }
         list->push_back(listener);
         listener->_eventIndex = static_cast<int>(list->size()) - 1;
     }
 
+    ListenerList *FindList(int eventType) const {
+        if (_denseLists.Covers(eventType)) return _denseLists.Find(eventType);
+        auto it = _eventListeners.find(eventType);
+        return it == _eventListeners.end() ? nullptr : it->second.get();
+    }
+
     bool IsListed(const Listener &listener) const {
-        auto it = _eventListeners.find(listener._eventType);
-        if (it == _eventListeners.end()) return false;
-        const auto &list = *it->second;
+        const auto *list = FindList(listener._eventType);
         int index = listener._eventIndex;
-        return index >= 0 && index < static_cast<int>(list.size()) && list[index].get() == &listener;
+        return list && index >= 0 && index < static_cast<int>(list->size()) && (*list)[index].get() == &listener;
     }
 
     bool IsPendingAdd(const std::shared_ptr<Listener> &listener) const {
@@ -159,7 +165,7 @@ private:
     // Swaps the last listener of the type into the removed one's slot.
     void Unlist(Listener &listener) {
         if (!IsListed(listener)) return;
-        auto &list = *_eventListeners[listener._eventType];
+        auto &list = *FindList(listener._eventType);
         auto &slot = list[listener._eventIndex];
         if (slot != list.back()) {
             slot = list.back();
@@ -190,6 +196,7 @@ private:
     }
 
     ListenerMap _eventListeners;
+    detail::DenseIndex<ListenerList> _denseLists;
     int _currentSendEventType = -1;
     int _inDispatch = 0;
     bool _removeAllEventListeners = false;

@@ -41,14 +41,6 @@ bool EventManager::EventHandler::RemoveAction(const EventAction &action) {
     return true;
 }
 
-void EventManager::EventHandler::Invoke(EventArgs *eventArgs) const {
-    if (_recycled || !HasAction()) return;
-    // The snapshot keeps the actions alive and unchanged even if this handler is emptied, recycled
-    // or destroyed by one of them.
-    auto snapshot = _actions.Read();
-    for (const auto &action : snapshot.Items()) action(eventArgs);
-}
-
 void EventManager::EventHandler::Recycle() {
     _actions.Clear();
     _recycled = true;
@@ -59,7 +51,10 @@ void EventManager::Add(IEventReceiver *receiver, int eventType, const EventActio
     if (!receiver) throw ZemraException("EventManager.Add: the receiver is null");
     if (!action) throw ZemraException("EventManager.Add: the action is empty");
     auto &all = _eventHandlers[eventType];
-    if (!all) all = EventHandler::Create();
+    if (!all) {
+        all = EventHandler::Create();
+        _denseHandlers.Set(eventType, all.get());
+    }
     auto &events = _receiverEvents[receiver];
     if (!events) events = EventToActionsPool().Allocate();
     auto &own = (*events)[eventType];
@@ -113,17 +108,6 @@ void EventManager::Remove(IEventReceiver *receiver, int eventType, const EventAc
     if (all != _eventHandlers.end()) all->second->RemoveAction(action);
 }
 
-void EventManager::Dispatch(const EventHandler &handler, EventArgs *eventArgs) {
-    handler.Invoke(eventArgs);
-    if (eventArgs) eventArgs->TryRecycle();
-}
-
-void EventManager::Send(int eventType, EventArgs *eventArgs) {
-    auto it = _eventHandlers.find(eventType);
-    if (it == _eventHandlers.end()) return;
-    Dispatch(*it->second, eventArgs);
-}
-
 void EventManager::Send(IEventReceiver *receiver, int eventType, EventArgs *eventArgs) {
     if (!receiver) return;
     auto it = _receiverEvents.find(receiver);
@@ -136,6 +120,7 @@ void EventManager::Send(IEventReceiver *receiver, int eventType, EventArgs *even
 void EventManager::Clear() {
     for (auto &[eventType, handler] : _eventHandlers) handler->Recycle();
     _eventHandlers.clear();
+    _denseHandlers.Clear();
     for (auto &[receiver, events] : _receiverEvents) {
         for (auto &[eventType, handler] : *events) handler->Recycle();
         events->clear();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "zemra/base/delegate.h"
+#include "zemra/runtime/detail/dense_index.h"
 #include "zemra/runtime/detail/snapshot_list.h"
 #include "zemra/runtime/event_args.h"
 
@@ -47,7 +48,13 @@ public:
         void AddAction(const EventAction &action) { _actions.Write().push_back(action); }
         // Removes the first equal action; false when there was none.
         bool RemoveAction(const EventAction &action);
-        void Invoke(EventArgs *eventArgs) const;
+        void Invoke(EventArgs *eventArgs) const {
+            if (_recycled || !HasAction()) return;
+            // The snapshot keeps the actions alive and unchanged even if this handler is emptied,
+            // recycled or destroyed by one of them.
+            auto snapshot = _actions.Read();
+            for (const auto &action : snapshot.Items()) action(eventArgs);
+        }
         // Empties the handler and gives it back to the pool.
         void Recycle();
 
@@ -68,16 +75,29 @@ public:
     void Remove(IEventReceiver *receiver);
     void Remove(IEventReceiver *receiver, int eventType);
     void Remove(IEventReceiver *receiver, int eventType, const EventAction &action);
-    void Send(int eventType, EventArgs *eventArgs = nullptr);
+    // Inline with Invoke: the dispatch is the hot path.
+    void Send(int eventType, EventArgs *eventArgs = nullptr) {
+        if (auto *handler = FindHandler(eventType)) Dispatch(*handler, eventArgs);
+    }
     void Send(IEventReceiver *receiver, int eventType, EventArgs *eventArgs = nullptr);
     void Clear();
 
     const EventHandlerMap &EventHandlers() const { return _eventHandlers; }
 
 private:
-    static void Dispatch(const EventHandler &handler, EventArgs *eventArgs);
+    static void Dispatch(const EventHandler &handler, EventArgs *eventArgs) {
+        handler.Invoke(eventArgs);
+        if (eventArgs) eventArgs->TryRecycle();
+    }
+
+    EventHandler *FindHandler(int eventType) const {
+        if (_denseHandlers.Covers(eventType)) return _denseHandlers.Find(eventType);
+        auto it = _eventHandlers.find(eventType);
+        return it == _eventHandlers.end() ? nullptr : it->second.get();
+    }
 
     EventHandlerMap _eventHandlers;
+    detail::DenseIndex<EventHandler> _denseHandlers;
     std::unordered_map<const IEventReceiver *, std::shared_ptr<EventHandlerMap>> _receiverEvents;
 };
 

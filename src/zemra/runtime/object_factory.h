@@ -17,7 +17,7 @@ public:
     virtual std::shared_ptr<T> Create(P... param) = 0;
 };
 
-template <typename T, typename... P> class CustomObjectFactory : public IObjectFactory<T, P...> {
+template <typename T, typename... P> class CustomObjectFactory final : public IObjectFactory<T, P...> {
 public:
     using Creator = std::function<std::shared_ptr<T>(P...)>;
 
@@ -28,7 +28,7 @@ private:
     Creator _creator;
 };
 
-template <typename T> class DefaultObjectFactory : public IObjectFactory<T> {
+template <typename T> class DefaultObjectFactory final : public IObjectFactory<T> {
 public:
     std::shared_ptr<T> Create() override { return std::make_shared<T>(); }
 };

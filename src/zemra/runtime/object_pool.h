@@ -9,6 +9,7 @@
 #include "zemra/base/format.h"
 #include "zemra/base/type_name.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/runtime/detail/dense_index.h"
 #include "zemra/runtime/object_base.h"
 #include "zemra/runtime/pool_base.h"
 
@@ -23,13 +24,18 @@ namespace zemra {
 class ObjectPool {
 public:
     // The pool of one registered class.
-    class SingleObjectPool : public PoolBase<ObjectBase> {
+    // Final: the registry makes its pools itself.
+    class SingleObjectPool final : public PoolBase<ObjectBase> {
     public:
         SingleObjectPool(const std::type_info &type, int objectType,
                          std::function<std::shared_ptr<ObjectBase>()> creator);
 
         // Stamps the object with the pool's object type.
-        std::shared_ptr<ObjectBase> Allocate() override;
+        std::shared_ptr<ObjectBase> Allocate() override {
+            auto obj = PoolBase<ObjectBase>::Allocate();
+            obj->objectType = _objectType;
+            return obj;
+        }
         const std::type_info &Type() const { return *_type; }
         int ObjectType() const { return _objectType; }
 
@@ -53,6 +59,7 @@ public:
         auto pool = std::make_shared<SingleObjectPool>(
             typeid(T), objectType, [] { return std::static_pointer_cast<ObjectBase>(std::make_shared<T>()); });
         _objectPools.emplace(typeid(T), pool);
+        _densePools.Set(objectType, pool.get());
         _typeToObjectPools.emplace(objectType, std::move(pool));
     }
 
@@ -62,10 +69,28 @@ public:
         return std::static_pointer_cast<T>(it->second->Allocate());
     }
 
-    std::shared_ptr<ObjectBase> Get(int objectType);
+    std::shared_ptr<ObjectBase> Get(int objectType) {
+        auto *pool = FindPool(objectType);
+        if (!pool) ThrowUnregistered(objectType);
+        return pool->Allocate();
+    }
     // Null when the object type is not registered.
-    std::shared_ptr<ObjectBase> GetNoCheck(int objectType);
-    void Recycle(std::shared_ptr<ObjectBase> objectBase);
+    std::shared_ptr<ObjectBase> GetNoCheck(int objectType) {
+        auto *pool = FindPool(objectType);
+        return pool ? pool->Allocate() : nullptr;
+    }
+    void Recycle(std::shared_ptr<ObjectBase> objectBase) {
+        if (!objectBase) return;
+        auto *pool = FindPool(objectBase->ObjectType());
+        // An object not made by this registry (its class is not the one of its type) would
+        // otherwise be handed out later as the wrong class.
+        const ObjectBase &object = *objectBase;
+        if (!pool || typeid(object) != pool->Type()) return;
+        if (_maxCapacity > 0 && pool->Count() >= _maxCapacity)
+            DropSurplus(*objectBase);
+        else
+            pool->Recycle(std::move(objectBase));
+    }
     // Most idle objects kept per type; 0 (the default) keeps all.
     void SetMaxCapacity(int maxCapacity) { _maxCapacity = maxCapacity; }
 
@@ -80,7 +105,16 @@ public:
     const TypeToObjectPoolMap &TypeToObjectPools() const { return _typeToObjectPools; }
 
 private:
+    SingleObjectPool *FindPool(int objectType) const {
+        if (_densePools.Covers(objectType)) return _densePools.Find(objectType);
+        auto it = _typeToObjectPools.find(objectType);
+        return it == _typeToObjectPools.end() ? nullptr : it->second.get();
+    }
+    [[noreturn]] static void ThrowUnregistered(int objectType);
+    static void DropSurplus(ObjectBase &objectBase);
+
     ObjectPoolMap _objectPools;
+    detail::DenseIndex<SingleObjectPool> _densePools;
     TypeToObjectPoolMap _typeToObjectPools;
     int _maxCapacity = 0;
 };

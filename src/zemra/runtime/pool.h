@@ -57,7 +57,9 @@ protected:
         return obj;
     }
 
-    std::shared_ptr<T> Create(P... param) {
+    // Out of line: creating is the slow path, and g++ otherwise guesses a wrong factory class
+    // while inlining and reports a false out-of-bounds access.
+    [[gnu::noinline]] std::shared_ptr<T> Create(P... param) {
         if (!Factory) throw ZemraException(TypeName(*this) + " has no object factory");
         return Factory->Create(param...);
     }

@@ -19,8 +19,6 @@ namespace zemra {
 inline std::string AlreadyRecycledMessage(const IPoolable &obj) { return "对象（" + TypeName(obj) + "）已经被回收了"; }
 
 template <typename T = IPoolable> class PoolBase : public Pool<T> {
-    static_assert(std::is_base_of_v<IPoolable, T>, "PoolBase pools IPoolable objects");
-
 public:
     std::shared_ptr<T> Allocate() override {
         if (this->Stack.empty()) return this->Create();
@@ -40,7 +38,8 @@ public:
     }
 
 protected:
-    PoolBase() = default;
+    // Checked here rather than in the class body so that a class may nest its own pool.
+    PoolBase() { static_assert(std::is_base_of_v<IPoolable, T>, "PoolBase pools IPoolable objects"); }
 };
 
 } // namespace zemra

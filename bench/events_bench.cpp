@@ -1,0 +1,238 @@
+// Event dispatch (EventManager, EventContainer) against a plain loop over a vector of
+// std::function, and pool take/recycle of 64-byte objects against new/delete. The "allocs"
+// counters count global operator new calls per operation in the measured loop (after warm-up).
+#include "zemra/runtime/event_container.h"
+#include "zemra/runtime/event_manager.h"
+#include "zemra/runtime/object_pool.h"
+#include "zemra/runtime/pool_base.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The counting operator new below pairs malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+
+// The benchmarks run on one thread; a plain counter keeps the cost of new/delete near the default.
+int64_t allocations = 0;
+
+} // namespace
+
+void *operator new(std::size_t size) {
+    ++allocations;
+    if (void *p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+
+namespace zemra {
+namespace {
+
+void ReportAllocations(benchmark::State &state, int64_t before) {
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations - before) / static_cast<double>(state.iterations()));
+}
+
+constexpr int EventType = 7;
+
+struct Receiver : IEventReceiver {};
+
+// Arguments that give themselves back to their pool after each dispatch.
+class PooledIntArgs : public IntEventArgs {
+public:
+    class Pool : public PoolBase<PooledIntArgs> {
+    public:
+        Pool() { Factory = std::make_unique<DefaultObjectFactory<PooledIntArgs>>(); }
+    };
+    static Pool &Shared() {
+        static Pool pool;
+        return pool;
+    }
+    void TryRecycle() override { Shared().Recycle(std::static_pointer_cast<PooledIntArgs>(shared_from_this())); }
+};
+
+std::vector<std::function<void(const EventArgs &)>> BaselineHandlers(int count, int64_t &sum) {
+    std::vector<std::function<void(const EventArgs &)>> handlers;
+    for (int i = 0; i < count; ++i)
+        handlers.emplace_back(
+            [&sum](const EventArgs &args) { sum += static_cast<const IntEventArgs &>(args).Value(); });
+    return handlers;
+}
+
+void AddReceivers(EventManager &manager, std::vector<Receiver> &receivers, int64_t &sum) {
+    for (auto &receiver : receivers)
+        manager.Add(&receiver, EventType,
+                    EventAction([&sum](EventArgs *args) { sum += static_cast<IntEventArgs *>(args)->Value(); }));
+}
+
+void BM_EventDispatch(benchmark::State &state) {
+    int64_t sum = 0;
+    EventManager manager;
+    std::vector<Receiver> receivers(static_cast<size_t>(state.range(0)));
+    AddReceivers(manager, receivers, sum);
+    IntEventArgs args(1);
+    manager.Send(EventType, &args);
+    int64_t before = allocations;
+    for (auto _ : state) {
+        manager.Send(EventType, &args);
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportAllocations(state, before);
+}
+
+void BM_EventDispatch_Baseline(benchmark::State &state) {
+    int64_t sum = 0;
+    auto handlers = BaselineHandlers(static_cast<int>(state.range(0)), sum);
+    IntEventArgs args(1);
+    int64_t before = allocations;
+    for (auto _ : state) {
+        for (const auto &handler : handlers) handler(args);
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportAllocations(state, before);
+}
+
+void BM_EventDispatchPooledArgs(benchmark::State &state) {
+    int64_t sum = 0;
+    EventManager manager;
+    std::vector<Receiver> receivers(static_cast<size_t>(state.range(0)));
+    AddReceivers(manager, receivers, sum);
+    auto &pool = PooledIntArgs::Shared();
+    pool.Recycle(pool.Allocate());
+    int64_t before = allocations;
+    for (auto _ : state) {
+        auto args = pool.Allocate();
+        args->SetValue(1);
+        manager.Send(EventType, args.get());
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportAllocations(state, before);
+}
+
+void BM_EventDispatchPooledArgs_Baseline(benchmark::State &state) {
+    int64_t sum = 0;
+    auto handlers = BaselineHandlers(static_cast<int>(state.range(0)), sum);
+    auto &pool = PooledIntArgs::Shared();
+    pool.Recycle(pool.Allocate());
+    int64_t before = allocations;
+    for (auto _ : state) {
+        auto args = pool.Allocate();
+        args->SetValue(1);
+        for (const auto &handler : handlers) handler(*args);
+        pool.Recycle(std::move(args));
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportAllocations(state, before);
+}
+
+void BM_EventContainerSend(benchmark::State &state) {
+    int64_t sum = 0;
+    EventContainer<IntEventArgs> container;
+    for (int i = 0; i < state.range(0); ++i)
+        container.AddListener(EventType, [&sum](IntEventArgs *args) { sum += args->Value(); });
+    IntEventArgs args(1);
+    container.SendEvent(EventType, &args);
+    int64_t before = allocations;
+    for (auto _ : state) {
+        container.SendEvent(EventType, &args);
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportAllocations(state, before);
+}
+
+void BM_EventContainerSend_Baseline(benchmark::State &state) { BM_EventDispatch_Baseline(state); }
+
+BENCHMARK(BM_EventDispatch)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_EventDispatch_Baseline)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_EventDispatchPooledArgs)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_EventDispatchPooledArgs_Baseline)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_EventContainerSend)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_EventContainerSend_Baseline)->Arg(1)->Arg(10)->Arg(100);
+
+// 64 bytes with the pool's bookkeeping (vtable pointer and recycled flag) included.
+class Block64 final : public IPoolable {
+public:
+    bool Recycled() const override { return _recycled; }
+    void SetRecycled(bool recycled) override { _recycled = recycled; }
+    void Recycle() override {}
+    void Reuse() override {}
+
+    char payload[64 - sizeof(void *) - sizeof(bool)] = {};
+
+private:
+    bool _recycled = false;
+};
+static_assert(sizeof(Block64) == 64);
+
+class Block64Pool : public PoolBase<Block64> {
+public:
+    Block64Pool() { Factory = std::make_unique<DefaultObjectFactory<Block64>>(); }
+};
+
+struct Pooled64 final : ObjectBase {
+    char payload[64 - sizeof(ObjectBase)] = {};
+};
+static_assert(sizeof(Pooled64) == 64);
+
+// Takes `batch` objects, then recycles them all.
+template <typename Take, typename Give> void TakeAndRecycle(benchmark::State &state, Take take, Give give) {
+    const auto batch = static_cast<size_t>(state.range(0));
+    using Held = decltype(take());
+    std::vector<Held> held;
+    held.reserve(batch);
+    int64_t before = allocations;
+    for (auto _ : state) {
+        for (size_t i = 0; i < batch; ++i) held.push_back(take());
+        benchmark::DoNotOptimize(held.data());
+        benchmark::ClobberMemory();
+        for (auto &object : held) give(std::move(object));
+        held.clear();
+    }
+    ReportAllocations(state, before);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_PoolTakeRecycle(benchmark::State &state) {
+    Block64Pool pool;
+    for (int i = 0; i < state.range(0); ++i) pool.Recycle(std::make_shared<Block64>());
+    TakeAndRecycle(
+        state, [&] { return pool.Allocate(); }, [&](std::shared_ptr<Block64> b) { pool.Recycle(std::move(b)); });
+}
+
+void BM_PoolTakeRecycle_Baseline(benchmark::State &state) {
+    TakeAndRecycle(
+        state, [] { return new Block64(); }, [](Block64 *b) { delete b; });
+}
+
+void BM_ObjectPoolGetRecycle(benchmark::State &state) {
+    ObjectPool pool;
+    pool.Register<Pooled64>(1);
+    std::vector<std::shared_ptr<Pooled64>> warm;
+    for (int i = 0; i < state.range(0); ++i) warm.push_back(pool.Get<Pooled64>());
+    for (auto &object : warm) pool.Recycle(std::move(object));
+    TakeAndRecycle(
+        state, [&] { return pool.Get(1); }, [&](std::shared_ptr<ObjectBase> o) { pool.Recycle(std::move(o)); });
+}
+
+void BM_ObjectPoolGetRecycle_Baseline(benchmark::State &state) {
+    TakeAndRecycle(
+        state, [] { return new Pooled64(); }, [](Pooled64 *o) { delete o; });
+}
+
+BENCHMARK(BM_PoolTakeRecycle)->Arg(1)->Arg(64);
+BENCHMARK(BM_PoolTakeRecycle_Baseline)->Arg(1)->Arg(64);
+BENCHMARK(BM_ObjectPoolGetRecycle)->Arg(1)->Arg(64);
+BENCHMARK(BM_ObjectPoolGetRecycle_Baseline)->Arg(1)->Arg(64);
+
+} // namespace
+} // namespace zemra
