@@ -53,6 +53,8 @@ TEST(HotCodeRuntimeTest, MetadataLoadReturnsTheDocumentedCodes) {
     } cases[] = {
         {AotMetadataText(signIn), MetadataMode::Superset, MetadataLoadResult::Ok, "Ok"},
         {AotMetadataText(signIn), MetadataMode::Superset, MetadataLoadResult::AlreadyLoaded, "AlreadyLoaded"},
+        {"zemra-aot-metadata 1\r\nmodule Zemra.SignIn\r\nabi 1\r\n", MetadataMode::Consistent,
+         MetadataLoadResult::AlreadyLoaded, "AlreadyLoaded"},
         {"\x7f"
          "ELF not metadata",
          MetadataMode::Superset, MetadataLoadResult::BadImage, "BadImage"},

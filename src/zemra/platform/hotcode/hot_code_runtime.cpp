@@ -149,14 +149,19 @@ MetadataLoadResult HotCodeRuntime::LoadMetadata(std::string_view bytes, Metadata
     };
     std::istringstream in{std::string(bytes)};
     std::string line;
-    if (!std::getline(in, line) || !line.starts_with("zemra-aot-metadata "))
+    auto next = [&] {
+        if (!std::getline(in, line)) return false;
+        if (line.ends_with('\r')) line.pop_back(); // written on Windows
+        return true;
+    };
+    if (!next() || !line.starts_with("zemra-aot-metadata "))
         return refuse(MetadataLoadResult::BadImage, "not a metadata file");
     if (line != "zemra-aot-metadata 1")
         return refuse(MetadataLoadResult::NotImplemented, "unknown format version: " + line.substr(19));
     std::string module;
     int abi = -1;
     bool haveAbi = false;
-    while (std::getline(in, line)) {
+    while (next()) {
         if (line.starts_with("module ")) {
             module = line.substr(7);
         } else if (line.starts_with("abi ")) {
@@ -164,7 +169,7 @@ MetadataLoadResult HotCodeRuntime::LoadMetadata(std::string_view bytes, Metadata
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), abi);
             haveAbi = ec == std::errc() && end == text.data() + text.size();
         } else if (!line.empty()) {
-            return refuse(MetadataLoadResult::BadImage, "unexpected line: " + line);
+            return refuse(MetadataLoadResult::BadImage, "unexpected line: " + line.substr(0, 80));
         }
     }
     if (module.empty() || !haveAbi) return refuse(MetadataLoadResult::BadImage, "the module or its ABI is missing");
