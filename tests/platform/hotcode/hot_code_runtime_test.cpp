@@ -2,7 +2,11 @@
 
 #include "zemra/base/reset_registry.h"
 #include "zemra/base/type_registry.h"
+#include "zemra/platform/engine/behaviour_types.h"
+#include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/engine/scene_manager.h"
+#include "zemra/platform/formats/md5.h"
 #include "zemra/platform/formats/merge_file_data.h"
 #include "zemra/platform/hotcode/aot_modules.h"
 #include "zemra/platform/hotcode/code_image.h"
@@ -90,6 +94,11 @@ TEST(HotCodeRuntimeTest, BuildHelperWritesEveryAotMetadataFile) {
 
 TEST(HotCodeRuntimeTest, LoadsAnImageThatRegistersItsTypesInTheSharedRegistry) {
     LoadFrameworkMetadata();
+    // An image loaded before, that stays mapped after failing, must not be taken for the next one.
+    ASSERT_EQ(
+        HotCodeRuntime::Real().LoadMetadata(AotMetadataText(*FindAotModule("Zemra.Store")), MetadataMode::Superset),
+        MetadataLoadResult::Ok);
+    EXPECT_FALSE(HotCodeRuntime::Real().LoadAssembly("Earlier.so", Image("TestThrowing")).ok);
     std::string image = Image("TestGood");
     CodeLoadResult loaded = HotCodeRuntime::Real().LoadAssembly("TestGood.so", image);
     ASSERT_TRUE(loaded.ok) << loaded.error;
@@ -177,17 +186,30 @@ TEST(HotCodeRuntimeTest, CurrentRuntimeCanBeReplacedUntilReset) {
     EXPECT_EQ(&HotCodeRuntime::Current(), &HotCodeRuntime::Real());
 }
 
-TEST(HotCodeRuntimeTest, LoadsTheImagesOfABuiltCodeFile) {
+TEST(HotCodeRuntimeTest, LoadsABuiltCodeFileAndRunsABehaviourItRegistered) {
     LoadFrameworkMetadata();
-    MergeFileReadResult file = MergeFileData::ReadFile(kPackage / "core.bytes");
+    std::filesystem::path coreBytes = kPackage / "core.bytes";
+    MergeFileReadResult file = MergeFileData::ReadFile(coreBytes, Md5::Hex(test::ReadFile(coreBytes)));
     ASSERT_TRUE(file.Ok()) << file.error;
     ASSERT_EQ(file.file->data.size(), 1u);
     for (const auto &[name, image] : file.file->data) {
         EXPECT_EQ(name, "TestGood.so");
         CodeLoadResult loaded = HotCodeRuntime::Current().LoadAssembly(name, image);
-        EXPECT_TRUE(loaded.ok) << loaded.error;
+        ASSERT_TRUE(loaded.ok) << loaded.error;
     }
-    EXPECT_TRUE(TypeRegistry::FindModule("Test.Good"));
+    ASSERT_TRUE(BehaviourTypes::IsRegistered("Greeter"));
+
+    // Content names the behaviour by type, as the scenes of the catalog stage do.
+    SceneDescription scene = SceneDescription::Parse(
+        R"({"name": "Launch", "objects": [{"name": "Hero", "behaviours": [
+            {"type": "Greeter", "fields": {"greeting": "hi from the code image"}}]}]})",
+        "launch.json");
+    LogCapture log;
+    auto load = SceneManager::LoadScene(scene);
+    Engine::Step(0.02f);
+    Engine::Step(0.02f);
+    ASSERT_TRUE(load->IsDone());
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Greeter on Hero says hi from the code image"));
 }
 
 } // namespace

@@ -96,8 +96,11 @@ void *OpenFromMemory(const std::string &name, std::string_view bytes, std::strin
     if (!handle) {
         const char *why = dlerror();
         error = why ? why : "dlopen failed";
+        ::close(fd);
+        return nullptr;
     }
-    ::close(fd); // the mapping keeps the memory file alive
+    // The descriptor stays open for the process, as the image does: the loader knows the image by
+    // the path "/proc/self/fd/N", and a later image opened under a reused N would be taken for it.
     return handle;
 }
 
@@ -215,13 +218,14 @@ CodeLoadResult HotCodeRuntime::LoadAssembly(const std::string &name, std::string
     void *handle = OpenFromMemory(name, bytes, error);
     if (!handle) return fail(error);
     auto entry = reinterpret_cast<ZemraImageEntry>(dlsym(handle, kImageEntrySymbol));
-    if (!entry) {
-        dlclose(handle); // none of its code has registered anything yet
-        return fail(fmt::format("it does not export the entry point {}", kImageEntrySymbol));
-    }
-    // From here on the image stays mapped: its code may have registered types, even if it then failed.
+    // From here on the image stays mapped: its constructors have run and may have registered
+    // something, even if it then fails.
     LoadedImage &loaded = images[name];
     loaded.hash = hash;
+    if (!entry) {
+        loaded.error = fmt::format("it does not export the entry point {}", kImageEntrySymbol);
+        return fail(loaded.error);
+    }
     try {
         if (entry(&CollectError, &error) != 0)
             loaded.error = fmt::format("its entry point failed: {}", error.empty() ? "no reason given" : error);
