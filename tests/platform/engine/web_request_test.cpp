@@ -3,6 +3,7 @@
 #include "zemra/core/zemra_exception.h"
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/web_client.h"
+#include "zemra/platform/formats/json_value.h"
 #include "zemra/platform/formats/md5.h"
 
 #include "support/loopback_server.h"
@@ -55,6 +56,17 @@ TEST(WebRequestTest, BuffersBodyAndHeadersOnALaterFrame) {
     EXPECT_EQ(request->GetResponseHeader("x-test"), "1");
     EXPECT_EQ(request->GetResponseHeader("Content-Length"), "5");
     EXPECT_EQ(request->GetResponseHeader("X-Missing"), std::nullopt);
+}
+
+TEST(WebRequestTest, TextOfIllFormedBytesIsReplacedAndBadJsonIsRefused) {
+    LoopbackServer server;
+    server.Route("/bytes", ServedResponse::Body("\xFF{\"a\":\xE4\xB8}"));
+    auto request = Fetch(WebRequest::Get(server.Url("/bytes")));
+    EXPECT_EQ(request->Data(), "\xFF{\"a\":\xE4\xB8}");
+    EXPECT_EQ(request->Text(), "\xEF\xBF\xBD{\"a\":\xEF\xBF\xBD}");
+    std::string error;
+    EXPECT_EQ(JsonValue::TryParse(request->Text(), &error), std::nullopt);
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(WebRequestTest, FaultsEndInTheirErrorPath) {

@@ -47,6 +47,17 @@ void WebRequest::CheckNotSent() const {
     if (_sent) throw ZemraException("WebRequest: cannot change a request after Send (" + _url + ")");
 }
 
+void WebRequest::SetMethod(std::string method) {
+    CheckNotSent();
+    if (!IsToken(method)) throw ZemraException("WebRequest: invalid method \"" + method + "\"");
+    _method = std::move(method);
+}
+
+void WebRequest::SetUrl(std::string url) {
+    CheckNotSent();
+    _url = std::move(url);
+}
+
 void WebRequest::SetTimeout(int seconds) {
     CheckNotSent();
     _timeout = std::max(0, seconds);

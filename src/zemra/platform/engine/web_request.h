@@ -41,6 +41,9 @@ public:
     ~WebRequest();
 
     // ---- before Send
+    // For a request created before its method and address are known.
+    void SetMethod(std::string method);
+    void SetUrl(std::string url);
     // Whole seconds for the whole transfer; 0 (the default) means none.
     void SetTimeout(int seconds);
     // Replaces an earlier value of the same name (case-insensitive). Names must be HTTP tokens and
