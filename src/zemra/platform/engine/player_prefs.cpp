@@ -24,7 +24,8 @@ constexpr int FormatVersion = 1;
 
 struct Store {
     bool loaded = false;
-    std::string path; // the file the values came from
+    std::string folder; // the persistent folder the values came from
+    std::string path;   // the file in it
     std::map<std::string, Value> values;
     bool dirty = false;
 };
@@ -109,6 +110,7 @@ void MoveAside(const std::string &path, const std::string &reason) {
 
 void Load(Store &store, const std::string &path) {
     store.loaded = true;
+    store.folder = Application::PersistentDataPath();
     store.path = path;
     store.values.clear();
     store.dirty = false;
@@ -146,8 +148,9 @@ bool SaveTo(Store &store) {
 
 Store &Loaded() {
     Store &store = TheStore();
+    if (store.loaded && store.folder == Application::PersistentDataPath()) return store; // no allocation
     std::string path = PlayerPrefs::FilePath();
-    if (store.loaded && store.path != path) {
+    if (store.loaded) {
         // The persistent folder moved: what was set so far is not lost. Pending changes go to the
         // old file, or, when there was no folder, on top of what the new file holds.
         if (store.path.empty() && store.dirty) {
@@ -158,10 +161,8 @@ Store &Loaded() {
             return store;
         }
         SaveTo(store);
-        Load(store, path);
-    } else if (!store.loaded) {
-        Load(store, path);
     }
+    Load(store, path);
     return store;
 }
 
