@@ -41,6 +41,10 @@ TEST(RequestTest, SetResultMovesTheStatus) {
         EXPECT_EQ(request.isDone(), c.status == Status::Complete);
         EXPECT_EQ(request.MoveNext(), !request.isDone());
     }
+    Request request;
+    request.SetResult(Result::Failed, "first");
+    request.SetResult(Result::Failed, nullptr); // a null message replaces the last one
+    EXPECT_EQ(request.error(), "");
 }
 
 TEST(RequestTest, StartActsOnlyOnAWaitingRequest) {

@@ -39,6 +39,9 @@ public:
     // A setting for derived hosts; the host itself always asks for 30 frames a second.
     int32_t TargetFPS = 60;
 
+    // The device's id for server requests; empty unless a derived host knows it.
+    virtual std::string GetDeviceId() { return {}; }
+
     void OnCreate() override;
     void OnFirstFrame() override;
     void Update() override;
@@ -47,7 +50,6 @@ protected:
     virtual void UpdateTimer();
     // Called once, after every module's Init().
     virtual void OnInit() {}
-    virtual std::string GetDeviceId() { return {}; }
     // Called every frame after the timer.
     virtual void OnUpdate() {}
 

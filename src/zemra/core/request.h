@@ -8,6 +8,7 @@
 
 #include "zemra/platform/tasks/task.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ public:
     bool Update();
     // Progress becomes 1; status Complete for a final result, back to Wait for Default.
     void SetResult(Result value, std::string msg = {});
+    // A null message is an empty one.
+    void SetResult(Result value, std::nullptr_t) { SetResult(value, std::string()); }
     // OnCompleted(), then the callbacks added so far, then CompletedFinished() becomes true. A
     // callback that throws stops the others (they stay registered) and the request never becomes
     // finished. A request re-armed by Reset() inside its own callbacks (a pooled request reused

@@ -48,7 +48,8 @@ SchedulerState &State() {
 void Scheduler::Enqueue(std::shared_ptr<Request> request) {
     if (!request) throw ZemraException("Scheduler.Enqueue: request is null");
     auto &s = State();
-    const std::type_info *type = &typeid(*request);
+    const Request &requested = *request;
+    const std::type_info *type = &typeid(requested);
     RequestQueue *queue;
     if (type == s.lastType) {
         queue = s.lastQueue;
