@@ -3,11 +3,16 @@
 // internal-id transform hook (applied to every location before its internal id is used to fetch
 // anything, including settings and catalog files), and the download size of a bundle location:
 // 0 when its version is cached or its transformed id is a local path (a bundle shipped in the
-// package), its declared size otherwise. Initialization, downloads and loads are in
-// catalog_operations.h.
+// package), its declared size otherwise. Then the operations, each returning an OperationHandle
+// that completes on a later frame (see operation_handle.h): initialization and catalog loads
+// (catalog_initialization.cpp), location lookups and downloads (catalog_downloads.cpp), asset and
+// scene loads (catalog_loading.cpp). Unknown keys fail the operation with the error
+// "Invalid key '<key>' for type <kind>"; nothing here throws for bad content or network faults.
 #pragma once
 
+#include "zemra/platform/catalog/operation_handle.h"
 #include "zemra/platform/catalog/resource_locator.h"
+#include "zemra/platform/engine/scene_manager.h"
 
 #include <functional>
 

@@ -31,6 +31,7 @@ private:
     std::unordered_map<std::string, std::vector<LocationPtr>> _byKey;
     std::unordered_map<std::string, LocationPtr> _bundleByName;
     std::vector<LocationPtr> _bundles;
+    std::string _catalogHash;
 };
 
 } // namespace zemra
