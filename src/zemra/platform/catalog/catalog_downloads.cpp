@@ -9,11 +9,11 @@
 
 namespace zemra {
 
-std::string detail::InvalidKeyError(const std::string& key, std::optional<std::type_index> type) {
+std::string detail::InvalidKeyError(const std::string &key, std::optional<std::type_index> type) {
     return "Invalid key '" + key + "' for type " + (type ? AssetKinds::NameOf(*type) : std::string("any"));
 }
 
-OperationHandle CatalogSystem::GetResourceLocations(const std::string& key, std::optional<std::type_index> type) {
+OperationHandle CatalogSystem::GetResourceLocations(const std::string &key, std::optional<std::type_index> type) {
     auto op = detail::NewOperation("GetResourceLocations " + key);
     Locate(key, type, op->locations);
     // An empty list is a valid answer: the caller tells "not found" from the list.
@@ -21,7 +21,7 @@ OperationHandle CatalogSystem::GetResourceLocations(const std::string& key, std:
     return OperationHandle(op);
 }
 
-OperationHandle CatalogSystem::DownloadDependencies(const std::vector<LocationPtr>& locations, bool autoRelease) {
+OperationHandle CatalogSystem::DownloadDependencies(const std::vector<LocationPtr> &locations, bool autoRelease) {
     auto op = detail::NewOperation("DownloadDependencies");
     op->autoRelease = autoRelease;
 
@@ -34,24 +34,24 @@ OperationHandle CatalogSystem::DownloadDependencies(const std::vector<LocationPt
     };
     auto state = std::make_shared<Download>();
     std::vector<LocationPtr> bundles;
-    std::unordered_set<const ResourceLocation*> seen;
-    auto consider = [&](const LocationPtr& loc) {
+    std::unordered_set<const ResourceLocation *> seen;
+    auto consider = [&](const LocationPtr &loc) {
         if (!loc->Data() || !seen.insert(loc.get()).second) return;
         int64_t size = loc->Data()->ComputeSize(*loc);
         if (size <= 0) return;
         state->total += size;
         bundles.push_back(loc);
     };
-    for (const auto& loc : locations) {
+    for (const auto &loc : locations) {
         consider(loc);
-        for (const auto& dep : loc->Dependencies()) consider(dep);
+        for (const auto &dep : loc->Dependencies()) consider(dep);
     }
     std::weak_ptr<detail::CatalogOperation> weakOp = op;
     op->downloadStatus = [state, weakOp] {
         auto op = weakOp.lock();
         DownloadStatus s{state->total, 0, op && op->done};
-        for (const auto& f : state->fetches) s.downloadedBytes += detail::BundleFetcher::DownloadedBytes(*f);
-        s.downloadedBytes = std::min(s.downloadedBytes, s.total);
+        for (const auto &f : state->fetches) s.downloadedBytes += detail::BundleFetcher::DownloadedBytes(*f);
+        s.downloadedBytes = std::min(s.downloadedBytes, s.totalBytes);
         return s;
     };
     op->progress = [op = weakOp] {
@@ -63,20 +63,22 @@ OperationHandle CatalogSystem::DownloadDependencies(const std::vector<LocationPt
         return OperationHandle(op);
     }
     state->remaining = bundles.size();
-    for (const auto& b : bundles) {
-        state->fetches.push_back(detail::BundleFetcher::Fetch(*b, [state, weakOp](const std::string& error) {
+    for (const auto &b : bundles) {
+        state->fetches.push_back(detail::BundleFetcher::Fetch(*b, [state, weakOp](const std::string &error) {
             if (!error.empty() && state->firstError.empty()) state->firstError = error;
             if (--state->remaining > 0) return;
             auto op = weakOp.lock();
             if (!op) return;
-            if (state->firstError.empty()) op->Succeed();
-            else op->Fail(state->firstError);
+            if (state->firstError.empty())
+                op->Succeed();
+            else
+                op->Fail(state->firstError);
         }));
     }
     return OperationHandle(op);
 }
 
-OperationHandle CatalogSystem::DownloadDependencies(const std::string& keyOrLabel, bool autoRelease) {
+OperationHandle CatalogSystem::DownloadDependencies(const std::string &keyOrLabel, bool autoRelease) {
     std::vector<LocationPtr> locations;
     if (!Locate(keyOrLabel, std::nullopt, locations)) {
         auto op = detail::NewOperation("DownloadDependencies " + keyOrLabel);

@@ -14,28 +14,28 @@ namespace zemra {
 namespace {
 
 using Op = std::shared_ptr<detail::CatalogOperation>;
-using Bundles = std::unordered_map<const ResourceLocation*, std::shared_ptr<AssetBundle>>;
+using Bundles = std::unordered_map<const ResourceLocation *, std::shared_ptr<AssetBundle>>;
 
 // The bundles an operation holds, released with it.
 struct Held {
     std::vector<std::pair<std::string, std::string>> bundles; // name, hash
     void ReleaseAll() {
-        for (const auto& [name, hash] : bundles) detail::LoadedBundles::Release(name, hash);
+        for (const auto &[name, hash] : bundles) detail::LoadedBundles::Release(name, hash);
         bundles.clear();
     }
 };
 
 // Acquires every distinct bundle the locations need, then calls `ready` with them (or fails the
 // operation). An operation released meanwhile gives back what arrives after.
-void AcquireBundles(const Op& op, const std::vector<LocationPtr>& locations,
-                    std::function<void(const Bundles&)> ready) {
+void AcquireBundles(const Op &op, const std::vector<LocationPtr> &locations,
+                    std::function<void(const Bundles &)> ready) {
     auto held = std::make_shared<Held>();
     op->onReleased = [held] { held->ReleaseAll(); };
     std::vector<LocationPtr> needed;
-    std::unordered_set<const ResourceLocation*> seen;
-    for (const auto& loc : locations) {
+    std::unordered_set<const ResourceLocation *> seen;
+    for (const auto &loc : locations) {
         if (loc->IsBundle() && seen.insert(loc.get()).second) needed.push_back(loc);
-        for (const auto& dep : loc->Dependencies())
+        for (const auto &dep : loc->Dependencies())
             if (dep->IsBundle() && seen.insert(dep.get()).second) needed.push_back(dep);
     }
     struct Progress {
@@ -47,12 +47,14 @@ void AcquireBundles(const Op& op, const std::vector<LocationPtr>& locations,
     progress->remaining = needed.size();
     if (needed.empty()) return ready(progress->bundles);
     std::weak_ptr<detail::CatalogOperation> weak = op;
-    for (const auto& loc : needed) {
-        detail::LoadedBundles::Acquire(loc, [=](std::shared_ptr<AssetBundle> bundle, const std::string& error) {
+    for (const auto &loc : needed) {
+        detail::LoadedBundles::Acquire(loc, [=](std::shared_ptr<AssetBundle> bundle, const std::string &error) {
             auto op = weak.lock();
             if (bundle) {
-                if (op && op->refCount > 0) held->bundles.emplace_back(loc->Data()->bundleName, loc->Data()->hash);
-                else detail::LoadedBundles::Release(loc->Data()->bundleName, loc->Data()->hash);
+                if (op && op->refCount > 0)
+                    held->bundles.emplace_back(loc->Data()->bundleName, loc->Data()->hash);
+                else
+                    detail::LoadedBundles::Release(loc->Data()->bundleName, loc->Data()->hash);
                 progress->bundles[loc.get()] = bundle;
             } else if (progress->firstError.empty()) {
                 progress->firstError = error;
@@ -69,7 +71,7 @@ void AcquireBundles(const Op& op, const std::vector<LocationPtr>& locations,
 }
 
 // The asset of one location from its holding bundle (the first dependency), or the bundle itself.
-std::shared_ptr<Asset> AssetOf(const ResourceLocation& loc, const Bundles& bundles, std::string* error) {
+std::shared_ptr<Asset> AssetOf(const ResourceLocation &loc, const Bundles &bundles, std::string *error) {
     if (loc.IsBundle()) return bundles.at(&loc);
     if (!loc.HasDependencies() || !loc.Dependencies()[0]->IsBundle()) {
         *error = "Location " + loc.PrimaryKey() + " has no bundle";
@@ -78,7 +80,7 @@ std::shared_ptr<Asset> AssetOf(const ResourceLocation& loc, const Bundles& bundl
     return bundles.at(loc.Dependencies()[0].get())->LoadAsset(loc.InternalId(), error);
 }
 
-Op FailedOperation(const std::string& name, const std::string& key, std::optional<std::type_index> type) {
+Op FailedOperation(const std::string &name, const std::string &key, std::optional<std::type_index> type) {
     auto op = detail::NewOperation(name);
     op->Fail(detail::InvalidKeyError(key, type));
     return op;
@@ -86,12 +88,12 @@ Op FailedOperation(const std::string& name, const std::string& key, std::optiona
 
 } // namespace
 
-OperationHandle CatalogSystem::LoadAsset(const std::string& key, std::optional<std::type_index> type) {
+OperationHandle CatalogSystem::LoadAsset(const std::string &key, std::optional<std::type_index> type) {
     std::vector<LocationPtr> locations;
     if (!Locate(key, type, locations)) return OperationHandle(FailedOperation(key, key, type));
     auto op = detail::NewOperation(key);
     LocationPtr location = locations.front();
-    AcquireBundles(op, {location}, [op, location](const Bundles& bundles) {
+    AcquireBundles(op, {location}, [op, location](const Bundles &bundles) {
         std::string error;
         auto asset = AssetOf(*location, bundles, &error);
         if (!asset) return op->Fail(error);
@@ -101,13 +103,13 @@ OperationHandle CatalogSystem::LoadAsset(const std::string& key, std::optional<s
     return OperationHandle(op);
 }
 
-OperationHandle CatalogSystem::LoadAssets(const std::string& key, std::optional<std::type_index> type) {
+OperationHandle CatalogSystem::LoadAssets(const std::string &key, std::optional<std::type_index> type) {
     std::vector<LocationPtr> locations;
     if (!Locate(key, type, locations)) return OperationHandle(FailedOperation(key, key, type));
     auto op = detail::NewOperation(key);
-    AcquireBundles(op, locations, [op, locations](const Bundles& bundles) {
+    AcquireBundles(op, locations, [op, locations](const Bundles &bundles) {
         std::vector<std::shared_ptr<Asset>> assets;
-        for (const auto& loc : locations) {
+        for (const auto &loc : locations) {
             std::string error;
             auto asset = AssetOf(*loc, bundles, &error);
             if (!asset) return op->Fail(error);
@@ -119,20 +121,20 @@ OperationHandle CatalogSystem::LoadAssets(const std::string& key, std::optional<
     return OperationHandle(op);
 }
 
-OperationHandle CatalogSystem::LoadScene(const std::string& key, LoadSceneMode mode, bool, int) {
+OperationHandle CatalogSystem::LoadScene(const std::string &key, LoadSceneMode mode, bool, int) {
     std::vector<LocationPtr> locations;
     std::type_index sceneType = typeid(SceneAsset);
     if (!Locate(key, sceneType, locations)) return OperationHandle(FailedOperation(key, key, sceneType));
     auto op = detail::NewOperation(key);
     LocationPtr location = locations.front();
-    AcquireBundles(op, {location}, [op, location, mode](const Bundles& bundles) {
+    AcquireBundles(op, {location}, [op, location, mode](const Bundles &bundles) {
         std::string error;
         auto scene = std::dynamic_pointer_cast<SceneAsset>(AssetOf(*location, bundles, &error));
         if (!scene) return op->Fail(error.empty() ? "Location " + location->PrimaryKey() + " is not a scene" : error);
         std::shared_ptr<SceneOperation> load;
         try {
             load = SceneManager::LoadScene(scene->Description(), mode);
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             return op->Fail(e.what());
         }
         op->asset = scene;
@@ -145,7 +147,7 @@ OperationHandle CatalogSystem::LoadScene(const std::string& key, LoadSceneMode m
             if (loaded.IsValid() && loaded.IsLoaded()) SceneManager::UnloadScene(loaded);
             if (releaseBundles) releaseBundles();
         };
-        load->OnCompleted([weak](SceneOperation& done) {
+        load->OnCompleted([weak](SceneOperation &done) {
             auto op = weak.lock();
             if (!op || op->refCount <= 0) {
                 if (done.GetScene().IsValid() && done.GetScene().IsLoaded()) SceneManager::UnloadScene(done.GetScene());
@@ -158,7 +160,9 @@ OperationHandle CatalogSystem::LoadScene(const std::string& key, LoadSceneMode m
     return OperationHandle(op);
 }
 
-bool CatalogSystem::IsBundleLoaded(const std::string& bundleName) { return detail::LoadedBundles::IsLoaded(bundleName); }
+bool CatalogSystem::IsBundleLoaded(const std::string &bundleName) {
+    return detail::LoadedBundles::IsLoaded(bundleName);
+}
 
 size_t CatalogSystem::LoadedBundleCount() { return detail::LoadedBundles::Count(); }
 

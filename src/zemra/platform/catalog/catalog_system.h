@@ -40,6 +40,48 @@ public:
     static int64_t GetDownloadSize(const std::vector<LocationPtr> &locations);
     // True for ids fetched over the network or from a file URL (http, https, file).
     static bool IsRemoteId(const std::string &internalId);
+
+    // ---- initialization and catalogs
+    // The settings file's id, "{StreamingAssets}/addressable/settings.json" by default.
+    static void SetSettingsId(std::string id);
+    static const std::string &SettingsId();
+    // Reads the settings file and the catalogs it names (each through the transform) and adds
+    // their locators in order; nothing is added unless every catalog loads.
+    static OperationHandle Initialize();
+    // Loads one more catalog from an id (path or URL, through the transform) and adds its locator.
+    static OperationHandle LoadContentCatalog(const std::string &id, bool autoRelease = true);
+    static void SetDisableCatalogUpdateOnStart(bool disable);
+    static bool DisableCatalogUpdateOnStart();
+    // Compares the ".hash" file next to the remote catalog with the hash of the loaded locator;
+    // the handle's UpdateAvailable() tells the answer.
+    static OperationHandle CheckForCatalogUpdate(const std::string &locatorId, const std::string &remoteCatalogId);
+    // Fetches the remote catalog, checks it against its ".hash" file and replaces the locator in
+    // its place; UpdateAvailable() tells whether the content changed.
+    static OperationHandle UpdateCatalog(const std::string &locatorId, const std::string &remoteCatalogId);
+
+    // ---- lookups and downloads
+    // Result: Locations(), readable at once; the handle still completes on a later frame.
+    static OperationHandle GetResourceLocations(const std::string &key, std::optional<std::type_index> type);
+    // One download for the bundles of all the locations (and of the locations themselves when they
+    // are bundles); bundles already cached or local are skipped. Download status while running.
+    static OperationHandle DownloadDependencies(const std::vector<LocationPtr> &locations, bool autoRelease = false);
+    static OperationHandle DownloadDependencies(const std::string &keyOrLabel, bool autoRelease = false);
+
+    // ---- loads
+    // The first location of the key that satisfies the type; Result() is the asset. The asset's
+    // bundles stay loaded until the handle's last release.
+    static OperationHandle LoadAsset(const std::string &key, std::optional<std::type_index> type);
+    template <typename T> static OperationHandle LoadAsset(const std::string &key) { return LoadAsset(key, typeid(T)); }
+    // Every location of the key or label that satisfies the type; Results() in location order.
+    static OperationHandle LoadAssets(const std::string &key, std::optional<std::type_index> type);
+    // Loads the scene asset under the key and hands its description to the engine's scene
+    // loader; SceneResult() is the scene. Releasing the handle unloads the scene. The engine
+    // builds a scene active as it loads it and runs one load at a time, so activateOnLoad and
+    // priority change nothing.
+    static OperationHandle LoadScene(const std::string &key, LoadSceneMode mode = LoadSceneMode::Single,
+                                     bool activateOnLoad = true, int priority = 100);
+    static bool IsBundleLoaded(const std::string &bundleName);
+    static size_t LoadedBundleCount();
 };
 
 } // namespace zemra

@@ -6,11 +6,14 @@
 
 namespace zemra {
 
-const char* ToString(OperationStatus status) {
+const char *ToString(OperationStatus status) {
     switch (status) {
-    case OperationStatus::None: return "None";
-    case OperationStatus::Succeeded: return "Succeeded";
-    case OperationStatus::Failed: return "Failed";
+    case OperationStatus::None:
+        return "None";
+    case OperationStatus::Succeeded:
+        return "Succeeded";
+    case OperationStatus::Failed:
+        return "Failed";
     }
     return "None";
 }
@@ -27,7 +30,7 @@ struct Pending {
     std::vector<std::shared_ptr<CatalogOperation>> queue;
 };
 
-Pending& PendingState() {
+Pending &PendingState() {
     static Pending state;
     static const bool registered = ResetRegistry::Register("CatalogOperations", [] { state.queue.clear(); });
     (void)registered;
@@ -46,8 +49,8 @@ std::shared_ptr<CatalogOperation> NewOperation(std::string debugName) {
     return op;
 }
 
-void ScheduleCompletion(const std::shared_ptr<CatalogOperation>& operation) {
-    auto& q = PendingState().queue;
+void ScheduleCompletion(const std::shared_ptr<CatalogOperation> &operation) {
+    auto &q = PendingState().queue;
     if (std::find(q.begin(), q.end(), operation) == q.end()) q.push_back(operation);
 }
 
@@ -84,16 +87,16 @@ void CatalogOperation::ReleaseOne() {
 void DispatchCompletions() {
     auto batch = std::move(PendingState().queue);
     PendingState().queue.clear();
-    for (const auto& op : batch) {
+    for (const auto &op : batch) {
         if (!op->done || op->refCount <= 0) continue;
         auto handlers = std::move(op->handlers);
         op->handlers.clear();
         OperationHandle handle(op);
-        for (auto& [id, handler] : handlers) {
+        for (auto &[id, handler] : handlers) {
             if (op->refCount <= 0) break;
             try {
                 handler(handle);
-            } catch (const std::exception& e) {
+            } catch (const std::exception &e) {
                 LogConsole::Exception(e, "catalog: " + op->debugName);
             }
         }
@@ -120,8 +123,8 @@ float OperationHandle::PercentComplete() const {
     return _op->progress ? _op->progress() : 0;
 }
 
-const std::string& OperationHandle::DebugName() const { return _op ? _op->debugName : detail::kEmpty; }
-const std::string& OperationHandle::Error() const { return _op ? _op->error : detail::kEmpty; }
+const std::string &OperationHandle::DebugName() const { return _op ? _op->debugName : detail::kEmpty; }
+const std::string &OperationHandle::Error() const { return _op ? _op->error : detail::kEmpty; }
 
 DownloadStatus OperationHandle::GetDownloadStatus() const {
     if (!IsValid()) return {};
@@ -139,7 +142,7 @@ int OperationHandle::AddCompleted(Completed handler) {
 
 void OperationHandle::RemoveCompleted(int id) {
     if (!_op) return;
-    std::erase_if(_op->handlers, [id](const auto& h) { return h.first == id; });
+    std::erase_if(_op->handlers, [id](const auto &h) { return h.first == id; });
 }
 
 void OperationHandle::Acquire() {
@@ -152,8 +155,7 @@ void OperationHandle::Acquire() {
 
 void OperationHandle::Release() {
     if (!IsValid()) {
-        LogConsole::Error("Release of an invalid catalog operation handle " + DebugName() +
-                          " (released already?)");
+        LogConsole::Error("Release of an invalid catalog operation handle " + DebugName() + " (released already?)");
         return;
     }
     _op->ReleaseOne();
@@ -165,11 +167,11 @@ std::shared_ptr<Asset> OperationHandle::Result() const {
     return IsValid() && _op->status == OperationStatus::Succeeded ? _op->asset : nullptr;
 }
 
-const std::vector<std::shared_ptr<Asset>>& OperationHandle::Results() const {
+const std::vector<std::shared_ptr<Asset>> &OperationHandle::Results() const {
     return IsValid() && _op->status == OperationStatus::Succeeded ? _op->assets : detail::kNoAssets;
 }
 
-const std::vector<LocationPtr>& OperationHandle::Locations() const {
+const std::vector<LocationPtr> &OperationHandle::Locations() const {
     return IsValid() && _op->status == OperationStatus::Succeeded ? _op->locations : detail::kNoLocations;
 }
 

@@ -20,7 +20,7 @@
 namespace zemra {
 
 enum class OperationStatus { None = 0, Succeeded = 1, Failed = 2 };
-const char* ToString(OperationStatus status);
+const char *ToString(OperationStatus status);
 
 struct DownloadStatus {
     int64_t totalBytes = 0;
@@ -36,7 +36,7 @@ struct CatalogOperation;
 
 class OperationHandle {
 public:
-    using Completed = std::function<void(OperationHandle&)>;
+    using Completed = std::function<void(OperationHandle &)>;
 
     OperationHandle() = default;
     explicit OperationHandle(std::shared_ptr<detail::CatalogOperation> operation);
@@ -45,9 +45,9 @@ public:
     OperationStatus Status() const;
     bool IsDone() const;
     float PercentComplete() const;
-    const std::string& DebugName() const;
+    const std::string &DebugName() const;
     // Empty unless the operation failed.
-    const std::string& Error() const;
+    const std::string &Error() const;
     DownloadStatus GetDownloadStatus() const;
 
     // Returns an id for RemoveCompleted; ignored (returns 0) on an invalid handle.
@@ -61,15 +61,15 @@ public:
     // Results (empty on an invalid, running or failed operation).
     std::shared_ptr<Asset> Result() const;
     template <typename T> std::shared_ptr<T> ResultAs() const { return std::dynamic_pointer_cast<T>(Result()); }
-    const std::vector<std::shared_ptr<Asset>>& Results() const;
-    const std::vector<LocationPtr>& Locations() const;
+    const std::vector<std::shared_ptr<Asset>> &Results() const;
+    const std::vector<LocationPtr> &Locations() const;
     // The loaded scene of a scene load; invalid otherwise.
     Scene SceneResult() const;
     // The answer of a catalog update check.
     bool UpdateAvailable() const;
 
-    friend bool operator==(const OperationHandle& a, const OperationHandle& b) { return a._op == b._op; }
-    const std::shared_ptr<detail::CatalogOperation>& Operation() const { return _op; }
+    friend bool operator==(const OperationHandle &a, const OperationHandle &b) { return a._op == b._op; }
+    const std::shared_ptr<detail::CatalogOperation> &Operation() const { return _op; }
 
 private:
     std::shared_ptr<detail::CatalogOperation> _op;

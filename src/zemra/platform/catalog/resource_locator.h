@@ -24,6 +24,9 @@ public:
     // The bundle location of a bundle file name, or null.
     LocationPtr BundleLocation(const std::string &bundleName) const;
     const std::vector<LocationPtr> &BundleLocations() const { return _bundles; }
+    // MD5 of the catalog text it was built from ("" when built in memory), for update checks.
+    const std::string &CatalogHash() const { return _catalogHash; }
+    void SetCatalogHash(std::string hash) { _catalogHash = std::move(hash); }
 
 private:
     std::string _id;

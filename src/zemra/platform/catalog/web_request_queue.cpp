@@ -14,7 +14,7 @@ struct QueueState {
     std::deque<std::function<void()>> waiting;
 };
 
-QueueState& State() {
+QueueState &State() {
     static QueueState state;
     static const bool registered = ResetRegistry::Register("WebRequestQueue", [] { state = QueueState{}; });
     (void)registered;
@@ -22,7 +22,7 @@ QueueState& State() {
 }
 
 void StartWaiting() {
-    auto& s = State();
+    auto &s = State();
     while (s.active < s.limit && !s.waiting.empty()) {
         auto start = std::move(s.waiting.front());
         s.waiting.pop_front();
@@ -48,7 +48,7 @@ void WebRequestQueue::Enqueue(std::function<void()> start) {
 }
 
 void WebRequestQueue::Finished() {
-    auto& s = State();
+    auto &s = State();
     if (s.active > 0) --s.active;
     StartWaiting();
 }

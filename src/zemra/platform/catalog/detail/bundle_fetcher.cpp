@@ -21,10 +21,10 @@ struct BundleFetch {
 
 namespace {
 
-std::unordered_map<std::string, std::shared_ptr<BundleFetch>>& Running() {
+std::unordered_map<std::string, std::shared_ptr<BundleFetch>> &Running() {
     static std::unordered_map<std::string, std::shared_ptr<BundleFetch>> running;
     static const bool registered = ResetRegistry::Register("BundleFetcher", [] {
-        for (auto& [key, fetch] : running)
+        for (auto &[key, fetch] : running)
             if (fetch->request) fetch->request->Dispose();
         running.clear();
     });
@@ -32,15 +32,15 @@ std::unordered_map<std::string, std::shared_ptr<BundleFetch>>& Running() {
     return running;
 }
 
-void Finish(const std::shared_ptr<BundleFetch>& fetch, const std::string& error) {
+void Finish(const std::shared_ptr<BundleFetch> &fetch, const std::string &error) {
     if (fetch->done) return;
     fetch->done = true;
     Running().erase(fetch->key);
     auto waiters = std::move(fetch->waiters);
-    for (auto& w : waiters) w(error);
+    for (auto &w : waiters) w(error);
 }
 
-void Start(const std::shared_ptr<BundleFetch>& fetch) {
+void Start(const std::shared_ptr<BundleFetch> &fetch) {
     auto cache = BundleCacheSet::CurrentCacheForWriting();
     std::string error;
     std::string target = cache->CachedPath(fetch->bundleName, fetch->hash);
@@ -53,7 +53,7 @@ void Start(const std::shared_ptr<BundleFetch>& fetch) {
     fetch->request = WebRequest::Get(fetch->url);
     fetch->request->SetDownloadFile(target);
     std::weak_ptr<BundleFetch> weak = fetch;
-    fetch->request->SetCompleted([weak](WebRequest& request) {
+    fetch->request->SetCompleted([weak](WebRequest &request) {
         auto fetch = weak.lock();
         if (!fetch) return;
         WebRequestQueue::Finished();
@@ -81,10 +81,10 @@ void Start(const std::shared_ptr<BundleFetch>& fetch) {
 
 } // namespace
 
-std::shared_ptr<BundleFetch> BundleFetcher::Fetch(const ResourceLocation& bundle, Done done) {
-    const BundleRequestOptions* data = bundle.Data();
+std::shared_ptr<BundleFetch> BundleFetcher::Fetch(const ResourceLocation &bundle, Done done) {
+    const BundleRequestOptions *data = bundle.Data();
     std::string key = data->bundleName + "/" + data->hash;
-    auto& running = Running();
+    auto &running = Running();
     if (auto it = running.find(key); it != running.end()) {
         it->second->waiters.push_back(std::move(done));
         return it->second;
@@ -99,18 +99,20 @@ std::shared_ptr<BundleFetch> BundleFetcher::Fetch(const ResourceLocation& bundle
     running.emplace(key, fetch);
     std::weak_ptr<BundleFetch> weak = fetch;
     WebRequestQueue::Enqueue([weak] {
-        if (auto f = weak.lock(); f && !f->done) Start(f);
-        else WebRequestQueue::Finished();
+        if (auto f = weak.lock(); f && !f->done)
+            Start(f);
+        else
+            WebRequestQueue::Finished();
     });
     return fetch;
 }
 
-int64_t BundleFetcher::DownloadedBytes(const BundleFetch& fetch) {
+int64_t BundleFetcher::DownloadedBytes(const BundleFetch &fetch) {
     int64_t bytes = fetch.request ? fetch.request->DownloadedBytes() : fetch.downloaded;
     return std::min(bytes, fetch.size);
 }
 
-bool BundleFetcher::IsDone(const BundleFetch& fetch) { return fetch.done; }
+bool BundleFetcher::IsDone(const BundleFetch &fetch) { return fetch.done; }
 
 size_t BundleFetcher::InFlight() { return Running().size(); }
 

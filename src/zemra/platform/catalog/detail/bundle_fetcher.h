@@ -18,11 +18,11 @@ struct BundleFetch;
 
 class BundleFetcher {
 public:
-    using Done = std::function<void(const std::string& error)>; // empty error: committed
+    using Done = std::function<void(const std::string &error)>; // empty error: committed
     // Joins or starts the fetch of the bundle location's version.
-    static std::shared_ptr<BundleFetch> Fetch(const ResourceLocation& bundle, Done done);
-    static int64_t DownloadedBytes(const BundleFetch& fetch);
-    static bool IsDone(const BundleFetch& fetch);
+    static std::shared_ptr<BundleFetch> Fetch(const ResourceLocation &bundle, Done done);
+    static int64_t DownloadedBytes(const BundleFetch &fetch);
+    static bool IsDone(const BundleFetch &fetch);
     // Fetches in flight or waiting.
     static size_t InFlight();
 };

@@ -38,12 +38,12 @@ struct CatalogOperation : std::enable_shared_from_this<CatalogOperation> {
 
 std::shared_ptr<CatalogOperation> NewOperation(std::string debugName);
 // Queues the operation's handlers for the next pump.
-void ScheduleCompletion(const std::shared_ptr<CatalogOperation>& operation);
+void ScheduleCompletion(const std::shared_ptr<CatalogOperation> &operation);
 // Runs the handlers of operations completed before this call; auto-released operations are
 // released after their handlers.
 void DispatchCompletions();
 // "Invalid key '<key>' for type <kind>", the error of operations on keys no locator has.
-std::string InvalidKeyError(const std::string& key, std::optional<std::type_index> type);
+std::string InvalidKeyError(const std::string &key, std::optional<std::type_index> type);
 // Operations whose handlers wait for the pump (tests).
 size_t PendingCompletions();
 

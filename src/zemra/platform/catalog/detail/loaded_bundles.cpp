@@ -15,18 +15,18 @@ struct Loaded {
     int refs = 0;
 };
 
-std::unordered_map<std::string, Loaded>& Bundles() {
+std::unordered_map<std::string, Loaded> &Bundles() {
     static std::unordered_map<std::string, Loaded> bundles;
     static const bool registered = ResetRegistry::Register("LoadedBundles", [] { bundles.clear(); });
     (void)registered;
     return bundles;
 }
 
-std::string Key(const std::string& name, const std::string& hash) { return name + "/" + hash; }
+std::string Key(const std::string &name, const std::string &hash) { return name + "/" + hash; }
 
 // Opens the file and counts the first reference, or takes a reference on a bundle opened meanwhile.
-void OpenAndCount(const BundleRequestOptions& data, const std::string& path, const LoadedBundles::Done& done) {
-    auto& bundles = Bundles();
+void OpenAndCount(const BundleRequestOptions &data, const std::string &path, const LoadedBundles::Done &done) {
+    auto &bundles = Bundles();
     std::string key = Key(data.bundleName, data.hash);
     if (auto it = bundles.find(key); it != bundles.end()) {
         ++it->second.refs;
@@ -46,13 +46,13 @@ void OpenAndCount(const BundleRequestOptions& data, const std::string& path, con
 
 } // namespace
 
-void LoadedBundles::Acquire(const LocationPtr& location, Done done) {
-    const BundleRequestOptions* data = location->Data();
+void LoadedBundles::Acquire(const LocationPtr &location, Done done) {
+    const BundleRequestOptions *data = location->Data();
     if (!data) {
         done(nullptr, "Location " + location->PrimaryKey() + " is not a bundle");
         return;
     }
-    auto& bundles = Bundles();
+    auto &bundles = Bundles();
     if (auto it = bundles.find(Key(data->bundleName, data->hash)); it != bundles.end()) {
         ++it->second.refs;
         done(it->second.bundle, {});
@@ -68,7 +68,7 @@ void LoadedBundles::Acquire(const LocationPtr& location, Done done) {
         return;
     }
     BundleRequestOptions copy = *data;
-    BundleFetcher::Fetch(*location, [copy, done](const std::string& error) {
+    BundleFetcher::Fetch(*location, [copy, done](const std::string &error) {
         if (!error.empty()) {
             done(nullptr, error);
             return;
@@ -77,15 +77,15 @@ void LoadedBundles::Acquire(const LocationPtr& location, Done done) {
     });
 }
 
-void LoadedBundles::Release(const std::string& bundleName, const std::string& hash) {
-    auto& bundles = Bundles();
+void LoadedBundles::Release(const std::string &bundleName, const std::string &hash) {
+    auto &bundles = Bundles();
     auto it = bundles.find(Key(bundleName, hash));
     if (it == bundles.end()) return;
     if (--it->second.refs <= 0) bundles.erase(it);
 }
 
-bool LoadedBundles::IsLoaded(const std::string& bundleName) {
-    for (const auto& [key, loaded] : Bundles())
+bool LoadedBundles::IsLoaded(const std::string &bundleName) {
+    for (const auto &[key, loaded] : Bundles())
         if (loaded.bundle->BundleName() == bundleName) return true;
     return false;
 }

@@ -14,11 +14,11 @@ namespace zemra::detail {
 
 class LoadedBundles {
 public:
-    using Done = std::function<void(std::shared_ptr<AssetBundle> bundle, const std::string& error)>;
+    using Done = std::function<void(std::shared_ptr<AssetBundle> bundle, const std::string &error)>;
     // `done` may run inside the call (bundle loaded, cached or local) or on a later frame.
-    static void Acquire(const LocationPtr& bundle, Done done);
-    static void Release(const std::string& bundleName, const std::string& hash);
-    static bool IsLoaded(const std::string& bundleName);
+    static void Acquire(const LocationPtr &bundle, Done done);
+    static void Release(const std::string &bundleName, const std::string &hash);
+    static bool IsLoaded(const std::string &bundleName);
     static size_t Count();
 };
 

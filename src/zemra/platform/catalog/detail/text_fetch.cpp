@@ -7,17 +7,19 @@
 
 namespace zemra::detail {
 
-void FetchText(const std::string& url, std::function<void(const std::string&, const std::string&)> done) {
+void FetchText(const std::string &url, std::function<void(const std::string &, const std::string &)> done) {
     auto request = WebRequest::Get(url);
-    request->SetCompleted([done = std::move(done)](WebRequest& r) {
-        if (!r.Error().empty()) done({}, r.Error() + "(" + r.Url() + ")");
-        else done(r.Data(), {});
+    request->SetCompleted([done = std::move(done)](WebRequest &r) {
+        if (!r.Error().empty())
+            done({}, r.Error() + "(" + r.Url() + ")");
+        else
+            done(r.Data(), {});
         r.Dispose();
     });
     request->Send();
 }
 
-std::string ResolveFileId(const std::string& id) {
+std::string ResolveFileId(const std::string &id) {
     std::string expanded = CatalogPaths::Expand(id);
     std::string file = expanded.substr(expanded.find_last_of('/') + 1);
     ResourceLocation location(expanded, "TextData", file, typeid(TextAsset), {}, nullptr);

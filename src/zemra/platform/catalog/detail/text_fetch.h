@@ -8,9 +8,9 @@
 
 namespace zemra::detail {
 
-void FetchText(const std::string& url, std::function<void(const std::string& body, const std::string& error)> done);
+void FetchText(const std::string &url, std::function<void(const std::string &body, const std::string &error)> done);
 // The id after placeholder expansion and the internal-id transform (ids of files that are not in
 // a catalog are given to the transform as a location of their own).
-std::string ResolveFileId(const std::string& id);
+std::string ResolveFileId(const std::string &id);
 
 } // namespace zemra::detail
