@@ -1,6 +1,6 @@
-// Merged code file: reading a 64 MB core.bytes (8 images of 8 MB) from disk, and parsing it in
-// memory, each beside a plain memcpy of the same bytes. Peak extra memory is reported per run
-// (peak RSS above the RSS before the run, in MB); the goal is no more than one copy of the payloads.
+// Merged code file: reading a 64 MB core.bytes (8 images of 8 MB) from a file, and parsing it in
+// memory, each beside a plain memcpy of the same bytes into a buffer already in memory. Peak extra memory is reported
+// per run (peak RSS above the RSS before the run, in MB); the goal is no more than one copy of the payloads.
 #include "zemra/platform/formats/merge_file_data.h"
 
 #include "support/temp_dir.h"
@@ -75,18 +75,22 @@ void BM_MergeFileRead(benchmark::State &state) {
 }
 BENCHMARK(BM_MergeFileRead)->Unit(benchmark::kMillisecond);
 
-void BM_MergeFileRead_Baseline(benchmark::State &state) {
+// The plain memcpy of the same bytes into a buffer already in memory: what both readers are held to.
+void CopyBytes(benchmark::State &state) {
     CodeFile &file = File();
+    std::unique_ptr<char[]> copy(new char[file.bytes.size()]);
+    std::memset(copy.get(), 0, file.bytes.size());
     long before = StatusKb("VmRSS:");
     ResetPeak();
     for (auto _ : state) {
-        std::unique_ptr<char[]> copy(new char[file.bytes.size()]);
         std::memcpy(copy.get(), file.bytes.data(), file.bytes.size());
         benchmark::DoNotOptimize(copy.get());
         benchmark::ClobberMemory();
     }
     ReportPeak(state, before);
 }
+
+void BM_MergeFileRead_Baseline(benchmark::State &state) { CopyBytes(state); }
 BENCHMARK(BM_MergeFileRead_Baseline)->Unit(benchmark::kMillisecond);
 
 void BM_MergeFileParse(benchmark::State &state) {
@@ -102,18 +106,7 @@ void BM_MergeFileParse(benchmark::State &state) {
 }
 BENCHMARK(BM_MergeFileParse)->Unit(benchmark::kMillisecond);
 
-void BM_MergeFileParse_Baseline(benchmark::State &state) {
-    CodeFile &file = File();
-    std::unique_ptr<char[]> copy(new char[file.bytes.size()]);
-    long before = StatusKb("VmRSS:");
-    ResetPeak();
-    for (auto _ : state) {
-        std::memcpy(copy.get(), file.bytes.data(), file.bytes.size());
-        benchmark::DoNotOptimize(copy.get());
-        benchmark::ClobberMemory();
-    }
-    ReportPeak(state, before);
-}
+void BM_MergeFileParse_Baseline(benchmark::State &state) { CopyBytes(state); }
 BENCHMARK(BM_MergeFileParse_Baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -181,15 +181,25 @@ MergeFileReadResult MergeFileData::ReadFile(const std::filesystem::path &path, s
         return fail("not a regular file");
     }
     size_t size = static_cast<size_t>(info.st_size);
-    // Pages mapped in one go (faulting them in one by one costs as much as the copy), and not zeroed
-    // by us: the read fills them.
-    size_t mapped = size ? size : 1;
-    void *memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    // Faulting the buffer in page by page costs more than the copy itself: large files get huge pages
+    // (2 MB aligned, where the system allows them), small ones are mapped in one go. Not zeroed by
+    // us: the read fills it.
+    constexpr size_t kHuge = size_t{2} << 20;
+    bool huge = size >= 2 * kHuge;
+    size_t mapped = huge ? size + kHuge : (size ? size : 1);
+    void *memory =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (huge ? 0 : MAP_POPULATE), -1, 0);
     if (memory == MAP_FAILED) {
         ::close(fd);
         return fail(std::strerror(errno));
     }
-    std::shared_ptr<char[]> storage(static_cast<char *>(memory), [mapped](char *p) { ::munmap(p, mapped); });
+    char *base = static_cast<char *>(memory);
+    char *data = base;
+    if (huge) {
+        data = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(kHuge - 1));
+        ::madvise(data, size, MADV_HUGEPAGE); // a hint: without it the read still works
+    }
+    std::shared_ptr<char[]> storage(data, [base, mapped](char *) { ::munmap(base, mapped); });
     size_t done = 0;
     while (done < size) {
         ssize_t got = ::read(fd, storage.get() + done, size - done);
