@@ -87,8 +87,8 @@ TEST(ApplicationTest, FoldersDropTrailingSeparatorsAndGiveFileUrls) {
     Application::SetStreamingAssetsPath("/pkg/my game/");
     Application::SetPersistentDataPath("/data/存档");
     EXPECT_EQ(Application::StreamingAssetsPath(), "/pkg/my game");
-    EXPECT_EQ(Application::StreamingAssetsUrl(), "file:///pkg/my%20game");
-    EXPECT_EQ(Application::PersistentDataUrl(), "file:///data/%E5%AD%98%E6%A1%A3");
+    EXPECT_EQ(Application::StreamingAssetsUrl(), "file:///pkg/my game");
+    EXPECT_EQ(Application::PersistentDataUrl(), "file:///data/存档");
 
     Application::SetPersistentDataPath("");
     EXPECT_EQ(Application::PersistentDataPath(), "");

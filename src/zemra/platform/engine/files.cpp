@@ -94,15 +94,6 @@ std::string Relative(const fs::path &path, const fs::path &root) {
     return path.lexically_relative(root).generic_string();
 }
 
-bool KeepInFileUrl(unsigned char c) { return std::isalnum(c) || std::strchr("-._~!$&'()*+,;=:@/", c) != nullptr; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 bool Files::Exists(const std::string &path) {
@@ -221,42 +212,7 @@ std::string Files::JoinUnder(const std::string &folder, std::string_view relativ
 
 std::string Files::ToFileUrl(const std::string &path) {
     if (path.empty()) return {};
-    std::string absolute = path.front() == '/' ? path : fs::absolute(path).generic_string();
-    static const char *hex = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : absolute) {
-        if (KeepInFileUrl(c)) {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
-        }
-    }
-    return url;
-}
-
-std::optional<std::string> Files::FromFileUrl(std::string_view url) {
-    constexpr std::string_view scheme = "file://";
-    if (url.size() < scheme.size()) return std::nullopt;
-    for (size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return std::nullopt;
-    url.remove_prefix(scheme.size());
-    if (url.starts_with("localhost/")) url.remove_prefix(9);
-    if (!url.starts_with('/')) return std::nullopt; // another host, or no path
-    std::string path;
-    for (size_t i = 0; i < url.size(); ++i) {
-        if (url[i] != '%') {
-            path += url[i];
-            continue;
-        }
-        int high = i + 2 < url.size() ? HexValue(url[i + 1]) : -1;
-        int low = i + 2 < url.size() ? HexValue(url[i + 2]) : -1;
-        if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
-        path += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return path;
+    return "file://" + (path.front() == '/' ? path : fs::absolute(path).generic_string());
 }
 
 } // namespace zemra

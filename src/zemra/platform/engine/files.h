@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,13 +54,10 @@ public:
     // Use it for every name that comes from a list, a server or a stored file.
     static std::string JoinUnder(const std::string &folder, std::string_view relative);
 
-    // "file://" + the absolute path, with every byte outside the unreserved set, the sub-delimiters,
-    // ":", "@" and "/" percent-encoded ("/data/my game" -> "file:///data/my%20game"). A relative path
-    // is made absolute against the working folder; "" gives "".
+    // "file://" + the absolute path, unescaped ("/data/my game" -> "file:///data/my game"): the form
+    // the system builds its package addresses in (protocol + path) and the one the web layer reads
+    // back. A relative path is made absolute against the working folder; "" gives "".
     static std::string ToFileUrl(const std::string &path);
-    // The path of a "file:///..." or "file://localhost/..." URL with escapes decoded; nullopt for
-    // another scheme or host, a bad escape or an encoded NUL.
-    static std::optional<std::string> FromFileUrl(std::string_view url);
 };
 
 } // namespace zemra
