@@ -137,6 +137,16 @@ TEST(MergeFileDataTest, ReadFileOwnsItsBytesAndNamesTheFile) {
     ASSERT_TRUE(read.Ok()) << read.error;
     EXPECT_EQ(Lines(read.file->data), ReadSidecar("merge_several").entries);
 
+    // Large files take another buffer path (huge pages).
+    std::string big(5u << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + (i >> 12));
+    MergeFileData large;
+    large.data.Add("Big.so", big);
+    test::WriteFile(dir / "large.bytes", large.Write());
+    MergeFileReadResult readLarge = MergeFileData::ReadFile(dir / "large.bytes");
+    ASSERT_TRUE(readLarge.Ok()) << readLarge.error;
+    EXPECT_TRUE(*readLarge.file->data.Find("Big.so") == big);
+
     MergeFileReadResult checked = MergeFileData::ReadFile(dir / "core.bytes", Md5Hex(Fixture("merge_several.bin")));
     EXPECT_TRUE(checked.Ok()) << checked.error;
     MergeFileReadResult mismatch = MergeFileData::ReadFile(dir / "core.bytes", Md5Hex("something else"));
