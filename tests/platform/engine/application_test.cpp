@@ -1,7 +1,10 @@
 #include "zemra/platform/engine/application.h"
 
+#include "support/temp_dir.h"
+#include "support/web_steps.h"
 #include "zemra/base/reset_registry.h"
 #include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/engine/web_request.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,18 @@ TEST(ApplicationTest, FoldersDropTrailingSeparatorsAndGiveFileUrls) {
     Application::SetPersistentDataPath("");
     EXPECT_EQ(Application::PersistentDataPath(), "");
     EXPECT_EQ(Application::PersistentDataUrl(), "");
+}
+
+TEST(ApplicationTest, TheWebLayerReadsFilesAtTheFolderUrls) {
+    test::TempDir dir;
+    std::string folder = (dir / "my game 包").string();
+    test::WriteFile(folder + "/addressable/bundleList.json", "[]");
+    Application::SetStreamingAssetsPath(folder);
+    auto request = WebRequest::Get(Application::StreamingAssetsUrl() + "/addressable/bundleList.json");
+    request->Send();
+    ASSERT_TRUE(test::StepUntil([&] { return request->IsDone(); }));
+    EXPECT_EQ(request->Error(), "");
+    EXPECT_EQ(request->Text(), "[]");
 }
 
 TEST(ApplicationTest, LanguageFromLocaleMapsLanguageScriptAndRegion) {
