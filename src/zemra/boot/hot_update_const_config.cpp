@@ -1,0 +1,32 @@
+#include "zemra/boot/hot_update_const_config.h"
+
+#include "zemra/base/reset_registry.h"
+#include "zemra/platform/hotcode/aot_modules.h"
+
+namespace zemra {
+namespace {
+
+std::vector<std::string> DefaultFixAot() {
+    std::vector<std::string> names;
+    for (const char *module : {"Zemra.Tasks.Catalog", "Zemra.SignIn", "Zemra.Store"})
+        names.emplace_back(FindAotModule(module)->fileName);
+    return names;
+}
+
+} // namespace
+
+std::string HotUpdateConstConfig::CDN;
+std::string HotUpdateConstConfig::Version;
+std::vector<std::string> HotUpdateConstConfig::FixAot = DefaultFixAot();
+
+namespace {
+
+const bool registered = ResetRegistry::Register("HotUpdateConstConfig", [] {
+    HotUpdateConstConfig::CDN.clear();
+    HotUpdateConstConfig::Version.clear();
+    HotUpdateConstConfig::FixAot = DefaultFixAot();
+});
+
+} // namespace
+
+} // namespace zemra

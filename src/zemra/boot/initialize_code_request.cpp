@@ -1,0 +1,112 @@
+#include "zemra/boot/initialize_code_request.h"
+
+#include "zemra/base/format.h"
+#include "zemra/boot/hot_update_config.h"
+#include "zemra/boot/hot_update_manager.h"
+#include "zemra/boot/initialize_request.h"
+#include "zemra/boot/light_preload_web_request_helper.h"
+#include "zemra/platform/engine/files.h"
+#include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/engine/time.h"
+#include "zemra/platform/formats/merge_file_data.h"
+#include "zemra/platform/hotcode/aot_modules.h"
+#include "zemra/platform/hotcode/hot_code_runtime.h"
+#include "zemra/platform/tasks/frame_waits.h"
+
+namespace zemra {
+
+std::shared_ptr<InitializeCodeRequest>
+InitializeCodeRequest::InitializeAsync(std::function<void(Request &)> completed) {
+    return Acquire([] { return std::make_shared<InitializeCodeRequest>(); }, std::move(completed));
+}
+
+void InitializeCodeRequest::OnStart() {
+    HotUpdateManager::Instance()->SchedulerBehaviour()->StartRoutine(RuntimeInitializeAsync(Self()));
+    _startTime = Time::RealtimeSinceStartup();
+}
+
+void InitializeCodeRequest::OnCompleted() {
+    if (_result == Result::Success) {
+        LogConsole::Info(FormatComposite(
+            "InitializeCodeRequest {0} with {1} seconds",
+            {std::string(ToString(_result)), FormatFixed(Time::RealtimeSinceStartup() - _startTime, 2)}));
+    } else {
+        LogConsole::Error(
+            FormatComposite("InitializeCodeRequest {0} with error {1}.", {std::string(ToString(_result)), _error}));
+    }
+}
+
+std::optional<std::string> InitializeCodeRequest::ExpectedCodeHash(std::string &error) {
+    auto first = InitializeRequest::Current();
+    const HotUpdateList *list = first ? first->List() : nullptr;
+    if (list)
+        for (const auto &info : list->list)
+            if (Files::GetFileName(info.fileName) == HotUpdateConfig::HotUpdateStreamHotCodeFile) {
+                if (info.hash) return info.hash;
+                break;
+            }
+    error = std::string(HotUpdateConfig::HotUpdateStreamHotCodeFile) +
+            " has no hash in the update list; code that was not checked is not loaded";
+    return std::nullopt;
+}
+
+Task<> InitializeCodeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeCodeRequest> self) {
+    try {
+        co_await Run(self);
+    } catch (const std::exception &e) {
+        self->Fail(e.what());
+    }
+}
+
+Task<> InitializeCodeRequest::Run(std::shared_ptr<InitializeCodeRequest> self) {
+    const auto names = HotUpdateManager::PatchedAOTAssemblyList;
+    auto address = [](const std::string &name) { return HotUpdateManager::GetPlayerDataURl(AotMetadataPath(name)); };
+    for (const auto &name : names) LightPreloadWebRequestHelper::PreLoad(address(name), std::nullopt);
+
+    auto &runtime = HotCodeRuntime::Current();
+    for (const auto &name : names) {
+        LogConsole::Info("加载aot dll " + name);
+        std::string url = address(name);
+        auto request = LightPreloadWebRequestHelper::GetAsync(url);
+        co_await WaitUntil([request] { return request->IsDone(); });
+        if (!request->Error().empty()) {
+            self->Fail(request->Error() + "(" + url + ")");
+            LightPreloadWebRequestHelper::Dispose(url);
+            co_return;
+        }
+        auto code = runtime.LoadMetadata(request->Data(), MetadataMode::Superset);
+        LightPreloadWebRequestHelper::Dispose(url);
+        if (code != MetadataLoadResult::Ok && code != MetadataLoadResult::AlreadyLoaded) {
+            self->Fail(FormatComposite("LoadMetadataForAOTAssembly:{0}. ret:{1}", {name, ToString(code)}));
+            co_return;
+        }
+    }
+
+    std::string error;
+    auto expected = ExpectedCodeHash(error);
+    if (!expected) {
+        self->Fail(error);
+        co_return;
+    }
+    auto read = MergeFileData::ReadFile(
+        HotUpdateManager::GetDownloadDataPath(HotUpdateConfig::HotUpdateStreamHotCodeFile), *expected);
+    if (read.status == MergeFileStatus::NotMergeFileData) {
+        self->Fail(std::string(kMergeFileDataIsNull));
+        co_return;
+    }
+    if (!read.Ok()) {
+        self->Fail(read.error);
+        co_return;
+    }
+    for (const auto &[name, bytes] : read.file->data) {
+        LogConsole::Info("加载dll " + name);
+        auto loaded = runtime.LoadAssembly(name, bytes);
+        if (!loaded.ok) {
+            self->Fail(loaded.error);
+            co_return;
+        }
+    }
+    self->SetResult(Result::Success);
+}
+
+} // namespace zemra

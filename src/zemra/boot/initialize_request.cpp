@@ -1,0 +1,291 @@
+#include "zemra/boot/initialize_request.h"
+
+#include "zemra/base/format.h"
+#include "zemra/boot/hot_update_const_config.h"
+#include "zemra/boot/hot_update_manager.h"
+#include "zemra/boot/light_preload_web_request_helper.h"
+#include "zemra/boot/utility.h"
+#include "zemra/platform/engine/files.h"
+#include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/engine/time.h"
+#include "zemra/platform/formats/json_value.h"
+#include "zemra/platform/tasks/frame_waits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+namespace zemra {
+namespace {
+
+bool IsBlank(const std::optional<std::string> &text) {
+    if (!text) return true;
+    for (unsigned char c : *text)
+        if (!std::isspace(c)) return false;
+    return true;
+}
+
+std::string Trim(const std::string &text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    return text.substr(begin, end - begin);
+}
+
+bool Failed(const WebRequest &request) { return !request.Error().empty(); }
+
+std::string FailureText(const WebRequest &request) { return request.Error() + "(" + request.Url() + ")"; }
+
+auto Done(const std::shared_ptr<WebRequest> &request) {
+    return WaitUntil([request] { return request->IsDone(); });
+}
+
+// One list entry of the verify-and-download pass.
+struct Entry {
+    const HotUpdateFileInfo *info;
+    std::string path;                // persistent copy
+    std::optional<std::string> hash; // local hash, computed ahead unless the path is shared
+    std::shared_ptr<WebRequest> download;
+};
+
+bool NeedsDownload(const Entry &entry) { return !entry.info->hash || entry.hash != entry.info->hash; }
+
+void StartDownload(Entry &entry) {
+    Files::Delete(entry.path); // the stale copy, as a fresh download replaces it anyway
+    entry.download = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl(entry.info->fileName));
+    entry.download->SetDownloadFile(entry.path);
+    entry.download->Send();
+}
+
+void DisposeAll(std::vector<Entry> &entries) {
+    for (auto &entry : entries)
+        if (entry.download) entry.download->Dispose();
+}
+
+} // namespace
+
+std::shared_ptr<InitializeRequest> InitializeRequest::InitializeAsync(std::function<void(Request &)> completed) {
+    LogConsole::Info("InitializeAsync");
+    return Acquire([] { return std::make_shared<InitializeRequest>(); }, std::move(completed));
+}
+
+bool InitializeRequest::MatchId(const std::optional<std::string> &text, const std::optional<std::string> &openId) {
+    if (IsBlank(text) || IsBlank(openId)) return false;
+    const std::string &current = HotUpdateManager::Instance()->OpenId;
+    std::string lines;
+    for (char c : *text)
+        if (c != '\r') lines += c;
+    size_t start = 0;
+    while (start <= lines.size()) {
+        size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        if (Trim(lines.substr(start, end - start)) == current) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::optional<HotUpdateList> InitializeRequest::ParseList(const std::string &json, std::string &error) {
+    std::string parseError;
+    auto value = JsonValue::TryParse(json, &parseError);
+    if (!value) {
+        error = "updateList.json is not valid JSON: " + parseError;
+        return std::nullopt;
+    }
+    const JsonValue *list = value->IsObject() ? value->Find("list") : nullptr;
+    if (!list || !list->IsArray()) {
+        error = "updateList.json has no \"list\" array";
+        return std::nullopt;
+    }
+    HotUpdateList result;
+    for (size_t i = 0; i < list->Count(); ++i) {
+        const JsonValue &item = list->At(i);
+        const JsonValue *name = item.IsObject() ? item.Find("fileName") : nullptr;
+        const JsonValue *hash = item.IsObject() ? item.Find("hash") : nullptr;
+        if (!name || !name->IsString() || (hash && !hash->IsNull() && !hash->IsString())) {
+            error = "updateList.json entry " + std::to_string(i) + " needs a text \"fileName\" and a text \"hash\"";
+            return std::nullopt;
+        }
+        try {
+            Files::JoinUnder("", name->AsString());
+        } catch (const ZemraException &e) {
+            error = "updateList.json entry " + std::to_string(i) + ": " + e.what();
+            return std::nullopt;
+        }
+        HotUpdateFileInfo info{name->AsString(), std::nullopt};
+        if (hash && hash->IsString()) info.hash = hash->AsString();
+        result.list.push_back(std::move(info));
+    }
+    return result;
+}
+
+void InitializeRequest::OnStart() {
+    HotUpdateManager::Instance()->SchedulerBehaviour()->StartRoutine(RuntimeInitializeAsync(Self()));
+    _startTime = Time::RealtimeSinceStartup();
+}
+
+void InitializeRequest::OnCompleted() {
+    if (_result == Result::Success) {
+        LogConsole::Info(FormatComposite(
+            "Initialize {0} with {1} seconds",
+            {std::string(ToString(_result)), FormatFixed(Time::RealtimeSinceStartup() - _startTime, 2)}));
+    } else {
+        LogConsole::Error(FormatComposite("Initialize {0} with error {1}.", {std::string(ToString(_result)), _error}));
+    }
+}
+
+Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeRequest> self) {
+    // A file-system error (a folder that cannot be created, a copy that cannot be removed) must end
+    // the stage with its message, not leave the request running for ever.
+    try {
+        co_await Run(self);
+    } catch (const std::exception &e) {
+        self->Fail(e.what());
+    }
+}
+
+Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
+    auto *manager = HotUpdateManager::Instance();
+    LogConsole::Info("RuntimeInitializeAsync");
+    if (HotUpdateManager::DownloadDataPath.empty()) {
+        self->Fail("no persistent data folder to update into");
+        co_return;
+    }
+    const std::string base = HotUpdateConstConfig::CDN + HotUpdateConstConfig::Version;
+    HotUpdateManager::SetHost(base);
+
+    const std::string debugListUrl = HotUpdateManager::GetDownloadDataURl("debugList.config");
+    const std::string verUrl = HotUpdateManager::GetDownloadDataURl("ver.config");
+    LightPreloadWebRequestHelper::PreLoad(debugListUrl, std::nullopt);
+    LightPreloadWebRequestHelper::PreLoad(verUrl, std::nullopt);
+    LightPreloadWebRequestHelper::PreLoad(HotUpdateManager::GetBundleDataUrl("bundleList.json"), std::nullopt);
+
+    auto debugList = LightPreloadWebRequestHelper::GetAsync(debugListUrl);
+    co_await Done(debugList);
+    if (!Failed(*debugList) && MatchId(debugList->Text(), manager->OpenId)) {
+        LightPreloadWebRequestHelper::Dispose(debugListUrl);
+        auto debugVer = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl("debugVer.config"));
+        debugVer->Send();
+        co_await Done(debugVer);
+        if (!Failed(*debugVer)) {
+            std::string text = debugVer->Text();
+            LogConsole::Info("获取debug热更版本 " + text);
+            manager->HotUpdateVer = text;
+            manager->DebugUpdate = true;
+            HotUpdateManager::SetHost(base + "/" + text);
+        }
+        debugVer->Dispose();
+    }
+
+    if (!manager->DebugUpdate) {
+        auto ver = LightPreloadWebRequestHelper::GetAsync(verUrl);
+        co_await Done(ver);
+        if (Failed(*ver)) {
+            self->Fail(FailureText(*ver));
+            LightPreloadWebRequestHelper::Dispose(verUrl);
+            co_return;
+        }
+        std::string text = ver->Text();
+        manager->HotUpdateVer = text;
+        LogConsole::Info("获取热更版本 " + text);
+        HotUpdateManager::SetHost(base + "/" + text);
+        LightPreloadWebRequestHelper::Dispose(verUrl);
+    }
+
+    auto listRequest = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl("updateList.json"));
+    listRequest->Send();
+    co_await Done(listRequest);
+    if (Failed(*listRequest)) {
+        self->Fail(FailureText(*listRequest));
+        listRequest->Dispose();
+        co_return;
+    }
+    self->SetProgress(0.1f);
+    std::string listText = listRequest->Text();
+    std::string listUrl = listRequest->Url();
+    listRequest->Dispose();
+    std::string parseError;
+    auto list = ParseList(listText, parseError);
+    if (!list) {
+        self->Fail(parseError + "(" + listUrl + ")");
+        co_return;
+    }
+    LogConsole::Info("获取到更新列表 " + listText);
+    self->_list = std::move(list);
+
+    std::vector<Entry> entries;
+    for (const auto &info : self->_list->list)
+        entries.push_back({&info, HotUpdateManager::GetDownloadDataPath(Files::GetFileName(info.fileName)), {}, {}});
+
+    // Copy from the package what the persistent folder lacks; wait for every copy started.
+    std::vector<std::pair<const Entry *, std::string>> copies;
+    if (!HotUpdateManager::PlayerDataPath().empty()) {
+        for (const auto &entry : entries) {
+            if (Files::Exists(entry.path)) continue;
+            std::string url = HotUpdateManager::GetPlayerDataURl(entry.info->fileName);
+            LightPreloadWebRequestHelper::PreLoad(url, entry.path);
+            copies.emplace_back(&entry, url);
+        }
+    }
+    for (const auto &[entry, url] : copies) {
+        auto copy = LightPreloadWebRequestHelper::GetAsync(url);
+        co_await Done(copy);
+        bool copied = !Failed(*copy) && copy->CommitFile();
+        LightPreloadWebRequestHelper::Dispose(url);
+        LogConsole::Info((copied ? "包内获取到 " : "包内不存在 ") + entry->info->fileName);
+    }
+    self->SetProgress(0.5f);
+
+    // Verify and download. Local hashes are taken ahead for paths used once; a path shared by
+    // several entries is hashed when its turn comes, after the earlier entries have replaced it.
+    std::unordered_map<std::string, int> uses;
+    for (const auto &entry : entries) ++uses[entry.path];
+    std::vector<bool> deferred(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        deferred[i] = uses[entries[i].path] > 1;
+        if (!deferred[i]) entries[i].hash = Utility::ComputeHash(entries[i].path);
+    }
+    size_t ahead = 0;
+    auto fill = [&](size_t from) {
+        int running = 0;
+        for (const auto &entry : entries)
+            if (entry.download && !entry.download->IsDisposed()) ++running;
+        for (ahead = std::max(ahead, from); ahead < entries.size() && running < MaxParallelDownloads; ++ahead) {
+            auto &entry = entries[ahead];
+            if (deferred[ahead] || entry.download || !NeedsDownload(entry)) continue;
+            StartDownload(entry);
+            ++running;
+        }
+    };
+
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto &entry = entries[i];
+        LogConsole::Info("比对 " + entry.info->fileName);
+        if (deferred[i]) entry.hash = Utility::ComputeHash(entry.path);
+        if (!NeedsDownload(entry)) continue;
+        manager->HasNewDownload = true;
+        LogConsole::Info("存在更新 " + entry.info->fileName);
+        if (!entry.download) StartDownload(entry);
+        fill(i + 1);
+        auto download = entry.download;
+        co_await Done(download);
+        std::string failure;
+        if (Failed(*download)) {
+            failure = FailureText(*download);
+        } else if (entry.info->hash && download->FileMd5() != *entry.info->hash) {
+            failure = "hash error :local " + entry.path + " " + download->FileMd5() + " != remote " + *entry.info->hash;
+        } else if (std::string commitError; !download->CommitFile(&commitError)) {
+            failure = commitError + "(" + download->Url() + ")";
+        }
+        if (!failure.empty()) {
+            self->Fail(failure);
+            DisposeAll(entries);
+            co_return;
+        }
+        download->Dispose();
+    }
+    self->SetProgress(1);
+    self->SetResult(Result::Success);
+}
+
+} // namespace zemra

@@ -1,0 +1,50 @@
+// The first hot-update stage: finds the hot-update version that applies to this device (the one
+// in "ver.config", or the debug one of "debugVer.config" for player ids listed in
+// "debugList.config"), then brings every file of that version's update list into the persistent
+// folder: copied from the package where it is shipped, downloaded from the CDN where its MD5
+// differs. Downloads go to a temporary file beside their target, hashed as they arrive, and are
+// renamed into place only when the transfer succeeded and the hash matches; up to
+// MaxParallelDownloads run ahead while results are consumed, logged and reported in list order.
+// A list name that is empty, absolute or has a ".." segment fails the stage before any file is
+// touched; a transfer that stalls for HotUpdateManager::StallSeconds fails it too. Failures end the
+// request with Failed and a message; nothing is retried inside. Main thread only.
+#pragma once
+
+#include "zemra/boot/hot_update_list.h"
+#include "zemra/boot/singleton_request.h"
+#include "zemra/platform/tasks/task.h"
+
+#include <optional>
+#include <string>
+
+namespace zemra {
+
+class InitializeRequest : public SingletonRequest<InitializeRequest> {
+public:
+    static constexpr int MaxParallelDownloads = 8;
+
+    // Logs "InitializeAsync", then the singleton-request pattern.
+    static std::shared_ptr<InitializeRequest> InitializeAsync(std::function<void(Request &)> completed);
+    // Whether a line of the debug list, trimmed, is the hot-update manager's current OpenId; false
+    // when either text is missing or blank. CR characters are dropped, lines split at LF.
+    static bool MatchId(const std::optional<std::string> &text, const std::optional<std::string> &openId);
+    // The update list of `json`, or the reason it is not one.
+    static std::optional<HotUpdateList> ParseList(const std::string &json, std::string &error);
+
+    // The update list this request brought in (null until it has parsed one).
+    const HotUpdateList *List() const { return _list ? &*_list : nullptr; }
+
+protected:
+    void OnStart() override;
+    void OnCompleted() override;
+
+private:
+    static Task<> RuntimeInitializeAsync(std::shared_ptr<InitializeRequest> self);
+    static Task<> Run(std::shared_ptr<InitializeRequest> self);
+    void Fail(std::string message) { SetResult(Result::Failed, std::move(message)); }
+
+    float _startTime = 0;
+    std::optional<HotUpdateList> _list;
+};
+
+} // namespace zemra
