@@ -28,7 +28,7 @@ struct PublishedFile {
 };
 
 class BootCdnTest : public testing::Test {
-protected:
+public:
     void SetUp() override;
     void Configure();
 

@@ -42,5 +42,219 @@ TEST_F(InitializeRequestTest, FreshStartDownloadsEveryFileThenARepeatFetchesOnly
     EXPECT_EQ(_server.RequestCount("/1.0/v1/a.txt"), 1);
 }
 
+TEST_F(InitializeRequestTest, PackageCopiesAreUsedAndNotDownloaded) {
+    Publish("v1", {{"a.txt", "alpha"}, {"dir/b.txt", "beta"}});
+    test::WriteFile(PackageFile("a.txt"), "alpha");        // shipped and current
+    test::WriteFile(PackageFile("dir/b.txt"), "old beta"); // shipped but outdated
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Success) << request->error();
+    EXPECT_EQ(_server.RequestCount("/1.0/v1/a.txt"), 0);
+    EXPECT_EQ(_server.RequestCount("/1.0/v1/dir/b.txt"), 1);
+    EXPECT_EQ(PersistentFile("a.txt"), "alpha");
+    EXPECT_EQ(PersistentFile("b.txt"), "beta");
+    EXPECT_TRUE(_log.Contains(LogLevel::Info, "包内获取到 a.txt"));
+    EXPECT_TRUE(HotUpdateManager::Instance()->HasNewDownload);
+}
+
+struct FailureCase {
+    const char *name;
+    std::function<void(test::BootCdnTest &, test::LoopbackServer &)> arrange;
+    // A part of the error text, given the CDN's base address and the persistent folder.
+    std::function<std::string(const std::string &cdn, const std::string &persistent)> expected;
+};
+
+class InitializeRequestFailureTest : public test::BootCdnTest, public testing::WithParamInterface<FailureCase> {
+public:
+    static void WriteList(test::BootCdnTest &t, const std::string &json) {
+        test::WriteFile(static_cast<InitializeRequestFailureTest &>(t).VersionDir("v1") / "updateList.json", json);
+    }
+};
+
+TEST_P(InitializeRequestFailureTest, EndsTheStageWithItsMessageAndLeavesNoPartialFile) {
+    Publish("v1", {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+    GetParam().arrange(*this, _server);
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Failed);
+    EXPECT_NE(request->error().find(GetParam().expected(_server.Url("/"), _folders.Persistent())), std::string::npos)
+        << request->error();
+    EXPECT_TRUE(_log.Contains(LogLevel::Error, "Initialize Failed with error "));
+    for (const auto &file : PersistentFiles()) {
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << "left behind: " << file;
+        EXPECT_NE(file, "b.txt") << "a failed file was kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InitializeRequestFailureTest,
+    testing::Values(
+        FailureCase{"MissingFile", [](auto &t, auto &) { std::filesystem::remove(t.VersionDir("v1") / "b.txt"); },
+                    [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/b.txt)"; }},
+        FailureCase{"WrongBytes", [](auto &t, auto &) { test::WriteFile(t.VersionDir("v1") / "b.txt", "tampered"); },
+                    [](auto &, auto &persistent) {
+                        return "hash error :local " + persistent + "/b.txt " + Md5::Hex("tampered") + " != remote " +
+                               Md5::Hex("beta");
+                    }},
+        FailureCase{
+            "CutBody",
+            [](auto &, auto &server) { server.Route("/1.0/v1/b.txt", test::ServedResponse::Body("beta").CutAfter(2)); },
+            [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/b.txt)"; }},
+        FailureCase{"ServerError",
+                    [](auto &, auto &server) { server.Route("/1.0/v1/b.txt", test::ServedResponse::Status(500)); },
+                    [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/b.txt)"; }},
+        FailureCase{"NoVersionFile", [](auto &t, auto &) { std::filesystem::remove(t._cdn / "1.0" / "ver.config"); },
+                    [](auto &cdn, auto &) { return "(" + cdn + "1.0/ver.config)"; }},
+        FailureCase{"NoUpdateList",
+                    [](auto &t, auto &) { std::filesystem::remove(t.VersionDir("v1") / "updateList.json"); },
+                    [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/updateList.json)"; }},
+        FailureCase{
+            "TruncatedList",
+            [](auto &t, auto &) { InitializeRequestFailureTest::WriteList(t, R"({"list": [{"fileName": "a.t)"); },
+            [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/updateList.json)"; }},
+        FailureCase{"ListWithoutArray", [](auto &t, auto &) { InitializeRequestFailureTest::WriteList(t, "{}"); },
+                    [](auto &cdn, auto &) {
+                        return "updateList.json has no \"list\" array(" + cdn + "1.0/v1/updateList.json)";
+                    }},
+        FailureCase{"NameClimbsOut",
+                    [](auto &t, auto &) {
+                        InitializeRequestFailureTest::WriteList(
+                            t, R"({"list": [{"fileName": "a.txt"}, {"fileName": "x/../../evil"}]})");
+                    },
+                    [](auto &, auto &) { return std::string("Unsafe file name 'x/../../evil'"); }},
+        FailureCase{"AbsoluteName",
+                    [](auto &t, auto &) {
+                        InitializeRequestFailureTest::WriteList(t, R"({"list": [{"fileName": "/etc/passwd"}]})");
+                    },
+                    [](auto &, auto &) { return std::string("Unsafe file name '/etc/passwd'"); }},
+        FailureCase{
+            "EmptyName",
+            [](auto &t, auto &) { InitializeRequestFailureTest::WriteList(t, R"({"list": [{"fileName": ""}]})"); },
+            [](auto &, auto &) { return std::string("Unsafe file name ''"); }},
+        FailureCase{"TrailingLineBreakInVersion",
+                    [](auto &t, auto &) { test::WriteFile(t._cdn / "1.0" / "ver.config", "v1\n"); },
+                    [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1\n/updateList.json)"; }}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+TEST_F(InitializeRequestTest, UnsafeNamesAreRefusedBeforeAnyFileIsTouched) {
+    Publish("v1", {{"a.txt", "alpha"}});
+    test::WriteFile(VersionDir("v1") / "updateList.json",
+                    R"({"list": [{"fileName": "a.txt"}, {"fileName": "../outside.txt"}]})");
+    auto request = RunFirstStage();
+    EXPECT_EQ(request->result(), Request::Result::Failed);
+    EXPECT_EQ(_server.RequestCount("/1.0/v1/a.txt"), 0);
+    EXPECT_TRUE(PersistentFiles().empty());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(_folders.Persistent()).parent_path() / "outside.txt"));
+}
+
+TEST_F(InitializeRequestTest, AnInterruptedDownloadIsFetchedAgainOnRetry) {
+    Publish("v1", {{"a.txt", "alpha"}, {"b.txt", std::string(100000, 'b')}});
+    {
+        test::LoopbackServer cutting;
+        cutting.ServeFolder(_cdn.Path());
+        cutting.Route("/1.0/v1/b.txt", test::ServedResponse::Body(std::string(100000, 'b')).CutAfter(5000));
+        HotUpdateConstConfig::CDN = cutting.Url("/");
+        auto failed = RunFirstStage();
+        ASSERT_EQ(failed->result(), Request::Result::Failed);
+        EXPECT_EQ(PersistentFiles(), (std::vector<std::string>{"a.txt"}));
+    }
+    InitializeRequest::Reset();
+    HotUpdateConstConfig::CDN = _server.Url("/");
+    auto retried = RunFirstStage();
+    ASSERT_EQ(retried->result(), Request::Result::Success) << retried->error();
+    EXPECT_EQ(PersistentFile("b.txt"), std::string(100000, 'b'));
+    EXPECT_EQ(_server.RequestCount("/1.0/v1/a.txt"), 0); // kept from the first attempt
+}
+
+TEST_F(InitializeRequestTest, AnEntryWithoutHashIsFetchedOnEveryStartAndNeverRejected) {
+    Publish("v1", {{"free.txt", "one", ""}});
+    ASSERT_EQ(RunFirstStage()->result(), Request::Result::Success);
+    test::WriteFile(VersionDir("v1") / "free.txt", "two");
+    Restart();
+    ASSERT_EQ(RunFirstStage()->result(), Request::Result::Success);
+    EXPECT_EQ(PersistentFile("free.txt"), "two");
+    EXPECT_EQ(_server.RequestCount("/1.0/v1/free.txt"), 2);
+}
+
+TEST_F(InitializeRequestTest, SameFileNameInTwoFoldersSharesOnePathAndTheLaterEntryWins) {
+    Publish("v1", {{"x/same.txt", "first"}, {"y/same.txt", "second"}});
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Success) << request->error();
+    EXPECT_EQ(PersistentFile("same.txt"), "second");
+}
+
+TEST_F(InitializeRequestTest, ManyFilesDownloadInParallelAndAreReportedInListOrder) {
+    std::vector<test::PublishedFile> files;
+    for (int i = 0; i < 30; ++i)
+        files.push_back({"f" + std::to_string(i) + ".bin", std::string(2000 + i, 'a' + i % 26)});
+    Publish("v1", files);
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Success) << request->error();
+    EXPECT_EQ(PersistentFiles().size(), 30u);
+    std::vector<std::string> order;
+    for (const auto &message : _log.Messages(LogLevel::Info))
+        if (message.rfind("存在更新 ", 0) == 0) order.push_back(message.substr(std::string("存在更新 ").size()));
+    ASSERT_EQ(order.size(), 30u);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(order[i], "f" + std::to_string(i) + ".bin");
+}
+
+TEST_F(InitializeRequestTest, ListedDebugPlayersGetTheDebugVersion) {
+    Publish("v1", {{"a.txt", "normal"}});
+    test::WriteFile(VersionDir("dbg") / "a.txt", "debug");
+    test::WriteFile(VersionDir("dbg") / "updateList.json",
+                    R"({"list": [{"fileName": "a.txt", "hash": ")" + Md5::Hex("debug") + R"("}]})");
+    test::WriteFile(_cdn / "1.0" / "debugVer.config", "dbg");
+    test::WriteFile(_cdn / "1.0" / "debugList.config", "someone\r\n  player-7  \r\nother");
+    HotUpdateManager::Instance()->OpenId = "player-7";
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Success) << request->error();
+    EXPECT_TRUE(HotUpdateManager::Instance()->DebugUpdate);
+    EXPECT_EQ(HotUpdateManager::Instance()->HotUpdateVer, "dbg");
+    EXPECT_EQ(PersistentFile("a.txt"), "debug");
+    EXPECT_TRUE(_log.Contains(LogLevel::Info, "获取debug热更版本 dbg"));
+}
+
+TEST_F(InitializeRequestTest, MatchIdTable) {
+    auto *manager = HotUpdateManager::Instance();
+    struct Case {
+        std::optional<std::string> text;
+        std::string openId;
+        bool match;
+    } cases[] = {
+        {"a\nplayer-7\nb", "player-7", true},     {" player-7 \r\n", "player-7", true},
+        {"player-77", "player-7", false},         {"player-7", "", false},
+        {std::nullopt, "player-7", false},        {"  \n ", "player-7", false},
+        {"x\r\ny\r\nplayer-7", "player-7", true},
+    };
+    for (const auto &c : cases) {
+        manager->OpenId = c.openId;
+        EXPECT_EQ(InitializeRequest::MatchId(c.text, c.openId), c.match)
+            << c.text.value_or("<null>") << " / " << c.openId;
+    }
+}
+
+TEST_F(InitializeRequestTest, OneRequestPerProcessUntilReset) {
+    Publish("v1", {{"a.txt", "alpha"}});
+    int calls = 0;
+    auto first = HotUpdateManager::Instance()->InitializeAsync([&](Request &) { ++calls; });
+    Run(first);
+    EXPECT_EQ(calls, 1);
+    auto second = HotUpdateManager::Instance()->InitializeAsync([&](Request &) { calls += 100; });
+    EXPECT_EQ(second, first);
+    _log.Clear();
+    ASSERT_TRUE(test::StepUntil([&] { return _log.Contains(LogLevel::Info, "Initialize Success with "); }));
+    EXPECT_EQ(calls, 1); // the second callback is not registered
+    HotUpdateManager::Instance()->InitializeReset();
+    EXPECT_NE(HotUpdateManager::Instance()->InitializeAsync(nullptr), first);
+}
+
+TEST_F(InitializeRequestTest, AStalledTransferFailsTheStage) {
+    Publish("v1", {{"a.txt", "alpha"}});
+    HotUpdateManager::StallSeconds = 1;
+    _server.Route("/1.0/v1/a.txt", test::ServedResponse::Body("alpha").Delay(5));
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Failed);
+    EXPECT_NE(request->error().find("(" + _server.Url("/1.0/v1/a.txt") + ")"), std::string::npos) << request->error();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(_folders.Persistent()) / "a.txt"));
+}
+
 } // namespace
 } // namespace zemra
