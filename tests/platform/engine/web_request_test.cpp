@@ -192,6 +192,10 @@ TEST(WebRequestTest, AbortCompletesLaterWithAnError) {
     request->SetCompleted([&](WebRequest &) { called = true; });
     request->Send();
     ASSERT_TRUE(StepUntil([&] { return request->DownloadedBytes() > 0; }));
+    // Partway: progress follows Content-Length.
+    EXPECT_GT(request->DownloadProgress(), 0.0f);
+    EXPECT_LT(request->DownloadProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(request->DownloadProgress(), request->DownloadedBytes() / 1000.0f);
     request->Abort();
     EXPECT_FALSE(request->IsDone());
     EXPECT_FALSE(called);
