@@ -44,7 +44,7 @@ TEST(HttpRequestTest, SuccessRuleAndCallbackOrder) {
         {server.Url("/200"), 200, "success", ""},
         {server.Url("/204"), 204, "success", ""},
         {"file://" + (dir / "local.json").string(), 0, "success", ""},
-        {server.Url("/201"), 201, "error", ""},
+        {server.Url("/201"), 201, "error", "HTTP/1.1 201 Created"}, // no engine error text: the status line
         {server.Url("/404"), 404, "error", "HTTP/1.1 404 Not Found"},
         {server.Url("/500"), 500, "error", "HTTP/1.1 500 Internal Server Error"},
     };

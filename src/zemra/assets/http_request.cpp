@@ -37,6 +37,9 @@ void HttpRequest::OnWebRequestCompleted() {
     long code = request->ResponseCode();
     bool failed = request->IsHttpError() || request->IsNetworkError() || !request->IsDone() ||
                   (code != 200 && code != 204 && code != 0);
+    if (failed && request->Error().empty())
+        _codeError =
+            request->StatusLine().empty() ? "HTTP response code " + std::to_string(code) : request->StatusLine();
     auto first = failed ? OnError : OnSuccess;
     if (first) first();
     if (alive.expired()) return;
@@ -66,6 +69,6 @@ int HttpRequest::ResponseCode() const { return static_cast<int>(_webRequest->Res
 const std::string &HttpRequest::ResponseData() const { return _webRequest->Data(); }
 std::string HttpRequest::ResponseText() const { return _webRequest->Text(); }
 float HttpRequest::DownloadProgress() const { return _webRequest->DownloadProgress(); }
-const std::string &HttpRequest::Error() const { return _webRequest->Error(); }
+const std::string &HttpRequest::Error() const { return _codeError.empty() ? _webRequest->Error() : _codeError; }
 
 } // namespace zemra

@@ -3,7 +3,9 @@
 // by the asset updater for its version file and by the net client's engine transport. Completion
 // comes on a later frame, on the main thread: OnSuccess or OnError, then OnComplete (read afresh,
 // so a failure handler that clears it suppresses it), then the web request is disposed (its body
-// freed; code, error and headers stay readable). Destroying the object disposes a running request
+// freed; code, error and headers stay readable). A failure only by its code (201, 302 without a
+// Location) has no engine error text: Error() then gives the status line, so no failure reads as
+// an empty error. Destroying the object disposes a running request
 // without callbacks, and is safe from inside a callback. Sending twice throws ZemraException.
 #pragma once
 
@@ -62,6 +64,7 @@ private:
     void OnWebRequestCompleted();
 
     std::shared_ptr<WebRequest> _webRequest;
+    std::string _codeError;       // the status line of a failure by response code alone
     std::shared_ptr<bool> _alive; // lets a completion notice that a callback destroyed this object
 };
 

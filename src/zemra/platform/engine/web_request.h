@@ -75,6 +75,8 @@ public:
     // ---- results (valid once done)
     long ResponseCode() const { return _responseCode; }
     const std::string &Error() const { return _error; }
+    // The final response's status line ("HTTP/1.1 201 Created"); empty without a response.
+    const std::string &StatusLine() const { return _statusLine; }
     bool IsHttpError() const { return _httpError; }
     bool IsNetworkError() const { return _networkError; }
     // 0..1 from Content-Length (or the file's size) while running; 0 when the length is unknown; 1 when done.
