@@ -9,8 +9,8 @@
 // new ones (due ones fire in the same Update) or Clear the timer. A repeating timer whose next
 // expiry would not move past its last one (an interval of 0 or less, or too small for the clock's
 // precision) fires at most once per Update: it is next due just after the current clock. A NaN
-// interval throws ZemraException. An exception from a callback leaves Update; the timer stays
-// consistent and the timers still due fire on the next Update. Main thread only.
+// interval, and a deltaTime that is not finite, throw ZemraException. An exception from a callback leaves Update; the
+// timer stays consistent and the timers still due fire on the next Update. Main thread only.
 #pragma once
 
 #include "zemra/runtime/heap.h"
