@@ -1,6 +1,7 @@
 #include "zemra/boot/initialize_code_request.h"
 
 #include "zemra/base/format.h"
+#include "zemra/boot/detail/web_wait.h"
 #include "zemra/boot/hot_update_config.h"
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/initialize_request.h"
@@ -68,7 +69,7 @@ Task<> InitializeCodeRequest::Run(std::shared_ptr<InitializeCodeRequest> self) {
         LogConsole::Info("加载aot dll " + name);
         std::string url = address(name);
         auto request = LightPreloadWebRequestHelper::GetAsync(url);
-        co_await WaitUntil([request] { return request->IsDone(); });
+        co_await detail::WebDone(request);
         if (!request->Error().empty()) {
             self->Fail(request->Error() + "(" + url + ")");
             LightPreloadWebRequestHelper::Dispose(url);

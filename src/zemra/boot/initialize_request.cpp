@@ -1,6 +1,7 @@
 #include "zemra/boot/initialize_request.h"
 
 #include "zemra/base/format.h"
+#include "zemra/boot/detail/web_wait.h"
 #include "zemra/boot/hot_update_const_config.h"
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/light_preload_web_request_helper.h"
@@ -35,10 +36,6 @@ std::string Trim(const std::string &text) {
 bool Failed(const WebRequest &request) { return !request.Error().empty(); }
 
 std::string FailureText(const WebRequest &request) { return request.Error() + "(" + request.Url() + ")"; }
-
-auto Done(const std::shared_ptr<WebRequest> &request) {
-    return WaitUntil([request] { return request->IsDone(); });
-}
 
 // One list entry of the verify-and-download pass.
 struct Entry {
@@ -161,12 +158,12 @@ Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
     LightPreloadWebRequestHelper::PreLoad(HotUpdateManager::GetBundleDataUrl("bundleList.json"), std::nullopt);
 
     auto debugList = LightPreloadWebRequestHelper::GetAsync(debugListUrl);
-    co_await Done(debugList);
+    co_await detail::WebDone(debugList);
     if (!Failed(*debugList) && MatchId(debugList->Text(), manager->OpenId)) {
         LightPreloadWebRequestHelper::Dispose(debugListUrl);
         auto debugVer = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl("debugVer.config"));
         debugVer->Send();
-        co_await Done(debugVer);
+        co_await detail::WebDone(debugVer);
         if (!Failed(*debugVer)) {
             std::string text = debugVer->Text();
             LogConsole::Info("获取debug热更版本 " + text);
@@ -179,7 +176,7 @@ Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
 
     if (!manager->DebugUpdate) {
         auto ver = LightPreloadWebRequestHelper::GetAsync(verUrl);
-        co_await Done(ver);
+        co_await detail::WebDone(ver);
         if (Failed(*ver)) {
             self->Fail(FailureText(*ver));
             LightPreloadWebRequestHelper::Dispose(verUrl);
@@ -194,7 +191,7 @@ Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
 
     auto listRequest = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl("updateList.json"));
     listRequest->Send();
-    co_await Done(listRequest);
+    co_await detail::WebDone(listRequest);
     if (Failed(*listRequest)) {
         self->Fail(FailureText(*listRequest));
         listRequest->Dispose();
@@ -229,7 +226,7 @@ Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
     }
     for (const auto &[entry, url] : copies) {
         auto copy = LightPreloadWebRequestHelper::GetAsync(url);
-        co_await Done(copy);
+        co_await detail::WebDone(copy);
         bool copied = !Failed(*copy) && copy->CommitFile();
         LightPreloadWebRequestHelper::Dispose(url);
         LogConsole::Info((copied ? "包内获取到 " : "包内不存在 ") + entry->info->fileName);
@@ -268,7 +265,7 @@ Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
         if (!entry.download) StartDownload(entry);
         fill(i + 1);
         auto download = entry.download;
-        co_await Done(download);
+        co_await detail::WebDone(download);
         std::string failure;
         if (Failed(*download)) {
             failure = FailureText(*download);
