@@ -13,6 +13,8 @@ namespace zemra {
 
 class PlayerPrefs {
 public:
+    // The file: {"version": 1, "entries": {"<key>": {"type": "int" | "float" | "string", "value": V}}},
+    // keys sorted; a non-finite float is stored as the text "NaN", "Infinity" or "-Infinity".
     static constexpr const char *FileName = "prefs.json";
 
     static int GetInt(const std::string &key, int defaultValue = 0);
