@@ -2,10 +2,10 @@
 
 #include "zemra/base/format.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/data/detail/number_text.h"
 #include "zemra/platform/engine/log_console.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace zemra {
@@ -29,22 +29,10 @@ bool TooBig(int32_t q) {
     return true;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 float ParseFloat(std::string_view number, std::string_view text) {
-    while (!number.empty() && IsSpace(number.front())) number.remove_prefix(1);
-    while (!number.empty() && IsSpace(number.back())) number.remove_suffix(1);
-    if (number.size() > 1 && number.front() == '+' && number[1] != '-') number.remove_prefix(1);
-    float value = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error == std::errc::result_out_of_range && end == number.data() + number.size()) {
-        double wide = 0;
-        auto [wideEnd, wideError] = std::from_chars(number.data(), number.data() + number.size(), wide);
-        if (wideError == std::errc{}) return static_cast<float>(wide);
-    }
-    if (error != std::errc{} || end != number.data() + number.size() || number.empty())
-        throw ZemraException(format("BigNumberHelper.ToBigNumber: \"{0}\" is not a number", text));
-    return value;
+    std::optional<float> value = detail::ParseFloatText(number);
+    if (!value) throw ZemraException(format("BigNumberHelper.ToBigNumber: \"{0}\" is not a number", text));
+    return *value;
 }
 
 } // namespace
