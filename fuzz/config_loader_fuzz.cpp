@@ -1,6 +1,6 @@
 // Loads arbitrary bytes into every config table container, with item classes that read ids,
-// group ids, strings, arrays and column headers. Loads may fail only with ZemraException; a failed
-// grouped load must leave an empty table empty.
+// group ids, strings, arrays and column headers. Loads may fail only with ZemraException; grouped
+// tables must hold each stored row in one group, and a load that fails on split groups none.
 #include "zemra/core/zemra_exception.h"
 #include "zemra/data/config_group_list.h"
 #include "zemra/data/config_group_map.h"
@@ -10,6 +10,7 @@
 #include "zemra/data/config_map_list.h"
 
 #include <cstdlib>
+#include <string>
 
 using namespace zemra;
 
@@ -43,15 +44,27 @@ template <typename Table, typename Use> void Try(const std::vector<uint8_t> &byt
     }
 }
 
+// Every stored row sits in exactly one group, whether the load finished or not.
+template <typename Table> void CheckGroups(const Table &table) {
+    size_t rows = 0;
+    for (const auto &[id, group] : table.Groups()) {
+        if (static_cast<int32_t>(group.size()) != table.GetGroupItemCount(id)) std::abort();
+        rows += group.size();
+    }
+    if (rows != table.Items().size()) std::abort();
+}
+
 template <typename Table> void TryGrouped(const std::vector<uint8_t> &bytes) {
     Table table;
     try {
         table.Load(bytes);
-        for (const auto &[id, group] : table.Groups())
-            if (static_cast<int32_t>(group.size()) != table.GetGroupItemCount(id)) std::abort();
-    } catch (const ZemraException &) {
-        if (table.GroupCount() != 0 || !table.Items().empty()) std::abort();
+    } catch (const ZemraException &e) {
+        // Split groups undo the whole load; truncated data keeps the rows read before it.
+        if (std::string(e.what()).find("not adjacent") != std::string::npos &&
+            (table.GroupCount() != 0 || !table.Items().empty()))
+            std::abort();
     }
+    CheckGroups(table);
 }
 
 } // namespace
