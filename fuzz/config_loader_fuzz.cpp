@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 using namespace zemra;
 
@@ -44,14 +45,20 @@ template <typename Table, typename Use> void Try(const std::vector<uint8_t> &byt
     }
 }
 
-// Every stored row sits in exactly one group, whether the load finished or not.
+// Every stored row sits in exactly one group (a map keeps the last row of an id), whether the load
+// finished or not.
 template <typename Table> void CheckGroups(const Table &table) {
     size_t rows = 0;
     for (const auto &[id, group] : table.Groups()) {
         if (static_cast<int32_t>(group.size()) != table.GetGroupItemCount(id)) std::abort();
         rows += group.size();
     }
-    if (rows != table.Items().size()) std::abort();
+    if constexpr (std::is_same_v<Table, ConfigGroupList<FuzzItem>>) {
+        if (rows != table.Items().size()) std::abort();
+    } else {
+        for (const auto &[id, item] : table.Items())
+            if (&table.GetItem(id) != item.get()) std::abort();
+    }
 }
 
 template <typename Table> void TryGrouped(const std::vector<uint8_t> &bytes) {
