@@ -24,11 +24,7 @@ void BufferReader::ThrowOutOfRange(int32_t size) const {
         format("读取（pos + size = {0} + {1} = {2}）超出buffer({3})范围", _pos, size, end, _bufferLength));
 }
 
-std::string BufferReader::ReadString() {
-    int32_t length = ReadUInt16();
-    Validate(length);
-    std::string_view bytes(reinterpret_cast<const char *>(_buffer + _pos), static_cast<size_t>(length));
-    _pos += length;
+std::string BufferReader::DecodeUtf8(std::string_view bytes) {
     if (Utf8::IsValid(bytes)) return std::string(bytes);
     return Utf8::Sanitize(bytes);
 }

@@ -83,7 +83,15 @@ public:
 
     // UInt16 byte count, then that many bytes of UTF-8. A payload past the end throws the range
     // error for the payload, leaving the position just after the count.
-    std::string ReadString();
+    std::string ReadString() {
+        int32_t length = ReadUInt16();
+        Validate(length);
+        const char *bytes = reinterpret_cast<const char *>(_buffer + _pos);
+        _pos += length;
+        // Most config text is ASCII: a word-at-a-time check skips the full UTF-8 validation.
+        if (IsAscii(bytes, static_cast<size_t>(length))) return std::string(bytes, static_cast<size_t>(length));
+        return DecodeUtf8(std::string_view(bytes, static_cast<size_t>(length)));
+    }
     // UInt16 byte count, then the bytes. Checked like a string.
     std::vector<uint8_t> ReadBytes();
 
@@ -126,10 +134,35 @@ public:
 
 private:
     void Validate(int32_t size) const {
-        // 64-bit sum: a position near the top of the range must not wrap past the check.
-        if (_pos < 0 || size < 0 || static_cast<int64_t>(_pos) + size > _bufferLength) ThrowOutOfRange(size);
+        // Unsigned: a negative position or size fails the first test, and the difference cannot
+        // wrap, so a position near the top of the range never slips past the check.
+        auto pos = static_cast<uint32_t>(_pos), length = static_cast<uint32_t>(_bufferLength);
+        if (pos > length || static_cast<uint32_t>(size) > length - pos) [[unlikely]]
+            ThrowOutOfRange(size);
     }
     [[noreturn]] void ThrowOutOfRange(int32_t size) const;
+    static std::string DecodeUtf8(std::string_view bytes);
+    // Whole words, the last one overlapping, so short strings cost two or three loads.
+    static bool IsAscii(const char *bytes, size_t n) {
+        uint64_t high = 0;
+        if (n >= 8) {
+            uint64_t word;
+            for (size_t i = 0; i + 8 < n; i += 8) {
+                std::memcpy(&word, bytes + i, 8);
+                high |= word;
+            }
+            std::memcpy(&word, bytes + n - 8, 8);
+            high |= word;
+        } else if (n >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, bytes, 4);
+            std::memcpy(&tail, bytes + n - 4, 4);
+            high = head | tail;
+        } else {
+            for (size_t i = 0; i < n; ++i) high |= static_cast<uint8_t>(bytes[i]);
+        }
+        return (high & 0x8080808080808080ull) == 0;
+    }
 
     template <typename U> U Fixed() {
         Validate(sizeof(U));
