@@ -19,8 +19,8 @@ class EventArgs : public IPoolable, public std::enable_shared_from_this<EventArg
 public:
     ~EventArgs() override = default;
 
-    bool Recycled() const override { return _recycled; }
-    void SetRecycled(bool recycled) override { _recycled = recycled; }
+    bool Recycled() const final { return _recycled; }
+    void SetRecycled(bool recycled) final { _recycled = recycled; }
     void Recycle() override {}
     void Reuse() override {}
     // Called by the dispatcher once the listeners have run.

@@ -19,8 +19,8 @@ public:
     // The object type of the pool that handed the object out (0 for an object made elsewhere).
     int ObjectType() const { return objectType; }
 
-    bool Recycled() const override { return _recycled; }
-    void SetRecycled(bool recycled) override { _recycled = recycled; }
+    bool Recycled() const final { return _recycled; }
+    void SetRecycled(bool recycled) final { _recycled = recycled; }
     void Recycle() override {}
     void Reuse() override {}
 
