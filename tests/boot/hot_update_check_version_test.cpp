@@ -1,6 +1,12 @@
 #include "zemra/boot/hot_update_check_version.h"
 
+#include "support/app_folders.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "support/web_steps.h"
+#include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/engine/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +107,64 @@ TEST(HotUpdateCheckVersionTest, LogsTheComparedTexts) {
     EXPECT_EQ(capture.Messages(LogLevel::Info),
               (std::vector<std::string>{"app Version Item .ver  =0.5  Application.version = 1.0",
                                         "app Version Item .Max_ver  =0.9  Application.version = 1.0"}));
+}
+
+} // namespace
+} // namespace zemra
+
+namespace zemra {
+namespace {
+
+class InitAppVersionConfigTest : public testing::Test {
+public:
+    void SetUp() override {
+        Resources::SetFolder(_folders.StreamingAssets() + "/resources");
+        test::WriteFile(_folders.StreamingAssets() + "/resources/GameConstConfig.asset",
+                        R"({"class": "GameConstConfig", "fields": {"OnlineCDN": ")" + _server.Url("/") + R"("}})");
+        Application::SetVersion("1.2.9");
+    }
+    void RunGate() {
+        auto routine = HotUpdateCheckVersion::InitAppVersionConfig();
+        ASSERT_TRUE(test::StepUntil([&] { return routine.IsCompleted(); }, 30, 0.1f));
+    }
+    test::AppFolders _folders;
+    test::LoopbackServer _server;
+    LogCapture _log;
+};
+
+TEST_F(InitAppVersionConfigTest, FetchedListGivesTheVerdict) {
+    _server.Route("/ForServer/appversion.json",
+                  test::ServedResponse::Body(R"([{"channel": 1, "ver": "", "Max_ver": "9", "url": "a", "msg": ""},
+                                                 {"channel": 32, "ver": "1.0.0", "Max_ver": "1.3", "url": "store", "msg": "m"}])"));
+    RunGate();
+    EXPECT_EQ(HotUpdateCheckVersion::VersionCheck, VersionCheckType::SkpVersion);
+    EXPECT_EQ(HotUpdateCheckVersion::appVersionItemUrl, "store");
+    ASSERT_TRUE(HotUpdateCheckVersion::appVersionList);
+    EXPECT_EQ(HotUpdateCheckVersion::appVersionList->size(), 2u);
+    EXPECT_TRUE(_log.Contains(LogLevel::Info, "读取远程配置文件:" + _server.Url("/") + "ForServer/appversion.json"));
+    EXPECT_EQ(_server.RequestCount("/ForServer/appversion.json"), 1);
+}
+
+TEST_F(InitAppVersionConfigTest, OutageRetriesThreeTimesThenRuns) {
+    _server.Route("/ForServer/appversion.json", test::ServedResponse::Status(503));
+    RunGate();
+    EXPECT_EQ(_server.RequestCount("/ForServer/appversion.json"), 3);
+    EXPECT_EQ(_log.Messages(LogLevel::Error).size(), 3u);
+    EXPECT_TRUE(_log.Contains(LogLevel::Error, " 进行重试 3 failed: "));
+    EXPECT_EQ(HotUpdateCheckVersion::VersionCheck, VersionCheckType::Run);
+    EXPECT_TRUE(_log.Contains(LogLevel::Warning, "no entry for channel 32"));
+}
+
+TEST_F(InitAppVersionConfigTest, BadFilesCountAsEmpty) {
+    for (const char *body : {"", "not json", R"({"channel": 32})", "[1, 2]"}) {
+        SCOPED_TRACE(body);
+        HotUpdateCheckVersion::VersionCheck = VersionCheckType::None;
+        _server.Route("/ForServer/appversion.json", test::ServedResponse::Body(body));
+        RunGate();
+        EXPECT_EQ(HotUpdateCheckVersion::VersionCheck, VersionCheckType::Run);
+        ASSERT_TRUE(HotUpdateCheckVersion::appVersionList);
+        EXPECT_TRUE(HotUpdateCheckVersion::appVersionList->empty());
+    }
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "zemra/boot/hot_update_check_version.h"
 
+#include "zemra/base/format.h"
 #include "zemra/base/reset_registry.h"
+#include "zemra/boot/detail/web_wait.h"
+#include "zemra/boot/game_const_config.h"
 #include "zemra/boot/version_compare.h"
+#include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/formats/json_value.h"
 
 namespace zemra {
 
@@ -42,6 +47,52 @@ const char *ToString(VersionCheckType type) {
         return "SkpVersion";
     }
     return "?";
+}
+
+std::optional<std::vector<AppVersionItem>> HotUpdateCheckVersion::ParseList(const std::string &json) {
+    auto value = JsonValue::TryParse(json);
+    if (!value || !value->IsArray()) return std::nullopt;
+    auto text = [](const JsonValue &item, const char *key) {
+        const JsonValue *field = item.Find(key);
+        return field && field->IsString() ? field->AsString() : std::string();
+    };
+    std::vector<AppVersionItem> items;
+    for (const auto &item : value->Elements()) {
+        const JsonValue *channel = item.IsObject() ? item.Find("channel") : nullptr;
+        if (!channel || !channel->IsInt()) continue; // not an entry the gate can match
+        items.push_back(
+            {channel->ToInt32(), text(item, "ver"), text(item, "Max_ver"), text(item, "url"), text(item, "msg")});
+    }
+    return items;
+}
+
+Task<> HotUpdateCheckVersion::InitAppVersionConfig() {
+    const std::string url = GameConstConfigManager::Cdn() + "ForServer/appversion.json";
+    LogConsole::Info("读取远程配置文件:" + url);
+    int attempts = 0;
+    bool success = false;
+    while (attempts < maxRetries && !success) {
+        auto request = WebRequest::Get(url);
+        request->SetTimeout(static_cast<int>(timeout));
+        request->Send();
+        co_await detail::WebDone(request);
+        if (request->Error().empty()) {
+            appVersionList = ParseList(request->Text());
+            if (!appVersionList) {
+                LogConsole::Warning("读取远程配置文件 " + url + ": not a JSON array of entries; counted as empty");
+                appVersionList.emplace();
+            }
+            success = true;
+        } else {
+            LogConsole::Error(FormatComposite("读区远程配置文件失败:{0} 进行重试 {1} failed: {2}",
+                                              {url, std::to_string(attempts + 1), request->Error()}));
+            ++attempts;
+        }
+        request->Dispose();
+        if (!success && attempts < maxRetries) co_await Delay(1000);
+    }
+    if (!success) appVersionList.emplace();
+    CheckOnlineAppVersion(Application::Version(), ShowStopVersion, ShowSkpVersion, AfterCheckVersion);
 }
 
 void HotUpdateCheckVersion::CheckOnlineAppVersion(

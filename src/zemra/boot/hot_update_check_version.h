@@ -5,6 +5,8 @@
 // verdict is Run with a warning: an outage must not lock every player out. Main thread only.
 #pragma once
 
+#include "zemra/platform/tasks/task.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -50,6 +52,13 @@ public:
     static std::string appVersionItemUrl;
 
     static constexpr int32_t ChannelId = static_cast<int32_t>(ZemraChannel::Google_Android);
+
+    // Fetches "ForServer/appversion.json" from the CDN base (three attempts, 1 s of scaled time
+    // apart, 10 s time-out each), then decides the verdict. A file that is not a JSON array of
+    // entries counts as an empty list. Started once by the boot as a routine.
+    static Task<> InitAppVersionConfig();
+    // Entries of the version file; nullopt when the text is not a JSON array.
+    static std::optional<std::vector<AppVersionItem>> ParseList(const std::string &json);
 
     // The verdict rule over appVersionList and the installed version text.
     static void
