@@ -56,6 +56,12 @@ const GameConstConfig *GameConstConfigManager::Config() {
     return slot.config.get();
 }
 
+void GameConstConfigManager::SetConfig(std::shared_ptr<GameConstConfig> config) {
+    auto &slot = TheSlot();
+    slot.created = true;
+    slot.config = std::move(config);
+}
+
 bool GameConstConfigManager::IsDev() { return Required().IsDev; }
 const std::string &GameConstConfigManager::Version() { return Required().Version; }
 bool GameConstConfigManager::ShowLog() { return Required().ShowLog; }

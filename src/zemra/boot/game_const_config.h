@@ -43,6 +43,8 @@ public:
 
     // The loaded copy, loading it on first use; null when the asset is missing or of another class.
     static const GameConstConfig *Config();
+    // Uses these settings instead of the package's asset (hosts and tools that run without one).
+    static void SetConfig(std::shared_ptr<GameConstConfig> config);
 };
 
 } // namespace zemra
