@@ -90,7 +90,15 @@ std::string ReceivedRequest::Header(const std::string &name) const {
     return "";
 }
 
-LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()) {
+LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()) { Start(); }
+
+LoopbackServer::LoopbackServer(const std::filesystem::path &certificateFile, const std::filesystem::path &keyFile)
+    : _server(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())), _tls(true) {
+    if (!_server->is_valid()) throw std::runtime_error("LoopbackServer: cannot load the TLS certificate");
+    Start();
+}
+
+void LoopbackServer::Start() {
     // Enough workers for the concurrent transfers of the benchmarks plus a few delayed answers.
     _server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     _server->set_keep_alive_max_count(100000);
@@ -129,7 +137,7 @@ void LoopbackServer::Stop() {
 }
 
 std::string LoopbackServer::Url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(_port) + std::string(path);
+    return (_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(_port) + std::string(path);
 }
 
 void LoopbackServer::ServeFolder(std::filesystem::path root) {

@@ -69,12 +69,14 @@ struct ReceivedRequest {
 class LoopbackServer {
 public:
     LoopbackServer();
+    // Serves https with this certificate and key (PEM files) instead of http.
+    LoopbackServer(const std::filesystem::path &certificateFile, const std::filesystem::path &keyFile);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer &) = delete;
     LoopbackServer &operator=(const LoopbackServer &) = delete;
 
     int Port() const { return _port; }
-    // "http://127.0.0.1:<port>" + path.
+    // "http://127.0.0.1:<port>" + path ("https://" for a TLS server).
     std::string Url(std::string_view path = "/") const;
 
     // Files under the folder answer GET and HEAD at their relative path; others get 404.
@@ -92,6 +94,7 @@ public:
     void Stop();
 
 private:
+    void Start();
     void Handle(const httplib::Request &request, httplib::Response &response);
     void Answer(const ServedResponse &served, const httplib::Request &request, httplib::Response &response);
     // Waits up to `seconds`; false when the server stopped meanwhile.
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
     int _port = 0;
+    bool _tls = false;
     std::atomic<bool> _listenEnded{false};
 
     mutable std::mutex _mutex;

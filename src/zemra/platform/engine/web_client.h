@@ -29,7 +29,8 @@ public:
     // At least 1; applies to transfers started after the call.
     static void SetMaxConcurrent(int count);
     static int MaxConcurrent();
-    // A CA bundle used in addition to verification (empty: the system's store).
+    // The CA bundle that verifies TLS peers instead of the system's (empty: the system's store).
+    // Verification itself is never turned off.
     static void SetCaFile(std::string path);
     // Bytes read from files per request per Poll.
     static void SetFileChunkSize(size_t bytes);
