@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace zemra {
 namespace {
 
@@ -99,6 +102,25 @@ TEST(WebRequestTest, FailedFileBodiesLeaveNoFile) {
     }
     // The folder problems are found without contacting the server.
     EXPECT_EQ(server.RequestCount(), 2);
+}
+
+TEST(WebRequestTest, AWriteThatFailsMidTransferStopsItAndLeavesNothing) {
+    LoopbackServer server;
+    server.Route("/big", ServedResponse::Body(Pattern(400000)));
+    test::TempDir dir;
+    // Files of this process may not grow past 64 KB (each test runs in its own process).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto request = FetchTo(server.Url("/big"), dir / "big");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(request->IsNetworkError());
+    EXPECT_EQ(request->Error(), "Cannot write file " + (dir / "big").string() + ": File too large");
+    EXPECT_FALSE(request->CommitFile());
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
 
 TEST(WebRequestTest, ReadsFileUrlsAndPlainPathsInChunksOnLaterFrames) {

@@ -130,7 +130,8 @@ struct ClientState {
     std::vector<Ptr> running;  // curl transfers
     std::vector<Ptr> reading;  // file reads
     std::vector<Ptr> finished; // waiting for delivery
-    std::vector<CURL *> idle;  // easy handles kept for reuse (and their connections' TLS sessions)
+    std::vector<Ptr> delivering;
+    std::vector<CURL *> idle; // easy handles kept for reuse (and their connections' TLS sessions)
     std::vector<char> chunk;
     int maxConcurrent = WebClient::DefaultMaxConcurrent;
     std::string caFile;
@@ -336,9 +337,9 @@ void ReadFiles() {
     auto &s = State();
     if (s.reading.empty()) return;
     s.chunk.resize(s.fileChunk);
-    std::vector<Ptr> reading = s.reading;
-    for (const Ptr &request : reading) {
-        WebRequest &r = *request;
+    // No user code runs here, so the list only shrinks by what this loop finishes.
+    for (size_t i = 0; i < s.reading.size();) {
+        WebRequest &r = *s.reading[i];
         auto &t = WebAccess::Transfer(r);
         ssize_t n;
         do n = ::read(t.sourceFd, s.chunk.data(), s.chunk.size());
@@ -354,10 +355,13 @@ void ReadFiles() {
             // Done at end of file, or as soon as the size seen at the start has arrived.
             done = n == 0 || r.DownloadedBytes() >= WebAccess::Expected(r);
         }
-        if (done) {
-            Erase(s.reading, r);
-            Finished(request);
+        if (!done) {
+            ++i;
+            continue;
         }
+        Ptr request = std::move(s.reading[i]);
+        s.reading.erase(s.reading.begin() + static_cast<std::ptrdiff_t>(i));
+        Finished(request);
     }
 }
 
@@ -395,11 +399,12 @@ void PerformCurl() {
 void Deliver() {
     auto &s = State();
     if (s.finished.empty()) return;
-    std::vector<Ptr> batch;
-    batch.swap(s.finished);
-    std::stable_sort(batch.begin(), batch.end(),
+    // Swapped with a kept buffer: requests sent from callbacks wait for the next frame.
+    s.delivering.swap(s.finished);
+    std::stable_sort(s.delivering.begin(), s.delivering.end(),
                      [](const Ptr &a, const Ptr &b) { return WebAccess::Sequence(*a) < WebAccess::Sequence(*b); });
-    for (const Ptr &request : batch) WebAccess::Deliver(*request);
+    for (const Ptr &request : s.delivering) WebAccess::Deliver(*request);
+    s.delivering.clear();
 }
 
 void Reset() {
@@ -408,6 +413,8 @@ void Reset() {
     all.insert(all.end(), s.queued.begin(), s.queued.end());
     all.insert(all.end(), s.reading.begin(), s.reading.end());
     all.insert(all.end(), s.finished.begin(), s.finished.end());
+    all.insert(all.end(), s.delivering.begin(), s.delivering.end());
+    s.delivering.clear();
     s.running.clear();
     s.queued.clear();
     s.reading.clear();
