@@ -146,9 +146,15 @@ TEST(WebRequestTest, UploadsBodyWithHeadersAndMethod) {
     EXPECT_EQ(received.Header("sign"), "def");
     EXPECT_EQ(received.Header("Expect"), "");
 
+    // The address goes out as given, dot segments included; one with a line break is refused.
+    Fetch(WebRequest::Get(server.Url("/a/../echo")));
+    EXPECT_EQ(server.Requests().back().path, "/a/../echo");
+    auto broken = Fetch(WebRequest::Get(server.Url("/1.0\n/echo")));
+    EXPECT_EQ(broken->Error(), "Malformed URL");
+
     auto head = Fetch(WebRequest::Create("HEAD", server.Url("/echo")));
     EXPECT_EQ(head->ResponseCode(), 200);
-    EXPECT_EQ(server.Requests().at(1).method, "HEAD");
+    EXPECT_EQ(server.Requests().back().method, "HEAD");
 }
 
 TEST(WebRequestTest, MisuseThrows) {
