@@ -1,12 +1,9 @@
-// A per-object event table: listeners register for an int event type and get one argument of type
-// T (an EventArgs). Each registration comes back as a handle (EventListener<T>) that removes it in
-// constant time; removal swaps the last listener of the type into the hole, so order changes.
-// Every change made during a dispatch (add, remove, remove all) waits until the outermost dispatch
-// ends; a listener removed during a dispatch is not called after its removal. Sending a type from
-// inside its own dispatch throws. A throwing listener ends its dispatch and propagates; the
-// container then ends the dispatch as a normal end would (depth, current type, pending changes),
-// without offering the arguments back. Listeners and lists come from pools shared by all containers
-// of the same T. A container must not be destroyed from inside its own dispatch. Main thread only.
+// A per-object table of int-typed events whose listeners get one T (an EventArgs) and come back as
+// handles (EventListener<T>) removed in constant time (the last listener swaps in). Changes made
+// during a dispatch wait for the outermost one to end; sending a type inside its own dispatch
+// throws. A throwing listener propagates; the dispatch still ends cleanly, without offering the
+// arguments back. Pools are shared per T. Main thread only; a container must outlive its own
+// dispatch. Rules in docs/events.md.
 #pragma once
 
 #include "zemra/base/format.h"

@@ -1,12 +1,9 @@
-// Events identified by an int type, with listeners registered on behalf of a receiver so that all a
-// receiver registered can be removed at once. Send() calls the actions of a type (of all receivers,
-// or of one) in registration order on a snapshot: actions added or removed during a dispatch do not
-// change that dispatch (a removed action not reached yet is still called), and a send from inside
-// an action runs completely first. After a dispatch the arguments are offered back (TryRecycle()).
-// A throwing action ends the dispatch and propagates; the arguments are then not offered back, and
-// the manager stays usable. Unknown receivers and types are ignored. Actions are found again by
-// Delegate equality. Handlers and per-receiver maps come from static pools shared by all managers.
-// Main thread only. A manager may be destroyed from inside its own dispatch.
+// Int-typed events with listeners registered per receiver (removable all at once). Send() calls a
+// type's actions (of all receivers, or one) on a snapshot: changes made during a dispatch do not
+// change it, a nested send runs completely first; then the arguments are offered back. A throwing
+// action propagates (arguments not offered back) and leaves the manager usable. Unknown receivers
+// and types are ignored; actions are removed by Delegate equality. Main thread only; a manager may
+// be destroyed inside its own dispatch. Rules in docs/events.md.
 #pragma once
 
 #include "zemra/base/delegate.h"

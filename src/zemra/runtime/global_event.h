@@ -1,11 +1,9 @@
-// A process-wide hub of events identified by a string key; listeners are callbacks of two untyped
-// arguments, optionally called once only. SendEvent() walks the key's list in place: callbacks
-// added during a send are not called by it, callbacks removed during it are not called later in it
-// (their slots are emptied and purged when the outermost send ends), and a once-only callback is
-// removed before it runs. Removal outside a send swaps the last callback into the hole, so the order
-// of the rest changes. A throwing callback ends that send and propagates; the list is left as after
-// a normal end. Unknown keys are ignored. Callbacks are found again by Delegate equality.
-// Main thread only.
+// The process-wide hub of string-keyed events; callbacks take two untyped arguments and may be
+// once-only. A send walks the key's list in place: callbacks added during it are not called by it,
+// removed ones are skipped (slots emptied, purged when the outermost send ends), once-only ones are
+// removed before they run. Removal outside a send swaps in the last callback. A throwing callback
+// propagates and the list ends as after a normal send. Unknown keys are ignored; callbacks are
+// removed by Delegate equality. Main thread only. Rules in docs/events.md.
 #pragma once
 
 #include "zemra/base/delegate.h"

@@ -1,10 +1,8 @@
-// A finite-state machine over an enumeration: one behaviour per state, ticked by its owner once a
-// frame (Update) and optionally on fixed steps (FixedUpdate). A behaviour asks for a transition by
-// returning the next state from Tick(); the owner can force one with ChangeState(), which wins over
-// what the tick returns. Transitions happen only inside Update: leave the old state, enter the new.
-// A request made while a transition runs (from OnLeave or OnEnter) is kept for the next Update.
-// A state without a registered behaviour throws ZemraException when the machine needs it, before
-// anything changes. Main thread only.
+// A finite-state machine over an enumeration, one behaviour per state, ticked by its owner with
+// Update (and FixedUpdate). A behaviour asks for a transition by returning the next state from
+// Tick(); ChangeState() forces one and wins over the tick. Transitions happen only inside Update;
+// a request made from OnLeave/OnEnter waits for the next Update. A state without a behaviour throws
+// ZemraException when needed, before anything changes. Main thread only.
 #pragma once
 
 #include "zemra/core/zemra_exception.h"
