@@ -1,0 +1,182 @@
+// The first hot-update stage over 500 changed files (1 KB to 2 MB, about 170 MB) from the loopback
+// server, beside a hand-rolled updater (bare libcurl multi with 8 transfers writing the files, then
+// an MD5 of each); and the repeated start with nothing changed (the hash pass) beside hashing the
+// same files with OpenSSL alone.
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "zemra/base/reset_registry.h"
+#include "zemra/boot/hot_update_const_config.h"
+#include "zemra/boot/hot_update_manager.h"
+#include "zemra/boot/initialize_request.h"
+#include "zemra/platform/engine/application.h"
+#include "zemra/platform/engine/engine.h"
+#include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/engine/web_client.h"
+#include "zemra/platform/formats/json_value.h"
+#include "zemra/platform/formats/md5.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zemra;
+
+constexpr int FileCount = 500;
+constexpr int Concurrent = 8;
+
+struct Cdn {
+    test::TempDir root;
+    test::LoopbackServer server;
+    std::vector<std::string> names;
+    int64_t bytes = 0;
+
+    Cdn() {
+        JsonValue list = JsonValue::NewArray();
+        for (int i = 0; i < FileCount; ++i) {
+            std::string name = "f" + std::to_string(i) + ".bin";
+            std::string body((size_t(1024) << (i % 12)), '\0');
+            for (size_t k = 0; k < body.size(); k += 97) body[k] = static_cast<char>(i + k);
+            test::WriteFile(root / ("1.0/v1/" + name), body);
+            JsonValue item = JsonValue::NewObject();
+            item.Set("fileName", name);
+            item.Set("hash", Md5::Hex(body));
+            list.Append(std::move(item));
+            names.push_back(name);
+            bytes += static_cast<int64_t>(body.size());
+        }
+        JsonValue doc = JsonValue::NewObject();
+        doc.Set("list", std::move(list));
+        test::WriteFile(root / "1.0/v1/updateList.json", doc.ToJson());
+        test::WriteFile(root / "1.0/ver.config", "v1");
+        server.ServeFolder(root.Path());
+    }
+};
+
+Cdn &TheCdn() {
+    static auto *cdn = new Cdn();
+    return *cdn;
+}
+
+// Runs the first stage once into `persistent`; false when it did not succeed.
+bool RunFirstStage(const std::string &persistent) {
+    ResetForTests();
+    LogConsole::SetStderr(false);
+    Application::SetStreamingAssetsPath("");
+    Application::SetPersistentDataPath(persistent);
+    HotUpdateConstConfig::CDN = TheCdn().server.Url("/");
+    HotUpdateConstConfig::Version = "1.0";
+    auto request = HotUpdateManager::Instance()->InitializeAsync(nullptr);
+    while (!request->CompletedFinished()) {
+        WebClient::Wait(5);
+        Engine::Step(1.0f / 60);
+    }
+    return request->result() == Request::Result::Success;
+}
+
+void BM_FirstStage(benchmark::State &state) {
+    auto &cdn = TheCdn();
+    test::TempDir persistent;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(persistent.Path());
+        fs::create_directories(persistent.Path());
+        state.ResumeTiming();
+        if (!RunFirstStage(persistent.Path().string())) state.SkipWithError("the stage failed");
+    }
+    state.SetBytesProcessed(state.iterations() * cdn.bytes);
+}
+BENCHMARK(BM_FirstStage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+size_t WriteToFile(char *data, size_t size, size_t count, void *file) {
+    return std::fwrite(data, size, count, static_cast<FILE *>(file));
+}
+
+std::string HashFile(const fs::path &path) {
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
+    FILE *in = std::fopen(path.c_str(), "rb");
+    std::vector<char> buffer(1 << 16);
+    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), in)) EVP_DigestUpdate(ctx, buffer.data(), n);
+    std::fclose(in);
+    unsigned char digest[16];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx, digest, &length);
+    EVP_MD_CTX_free(ctx);
+    char hex[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
+void BM_FirstStage_Baseline(benchmark::State &state) {
+    auto &cdn = TheCdn();
+    test::TempDir persistent;
+    CURLM *multi = curl_multi_init();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(persistent.Path());
+        fs::create_directories(persistent.Path());
+        state.ResumeTiming();
+        size_t next = 0;
+        int running = 0;
+        std::vector<FILE *> files(cdn.names.size());
+        auto start = [&](size_t i) {
+            CURL *easy = curl_easy_init();
+            std::string url = cdn.server.Url("/1.0/v1/" + cdn.names[i]);
+            files[i] = std::fopen((persistent.Path() / cdn.names[i]).c_str(), "wb");
+            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteToFile);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, files[i]);
+            curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void *>(i));
+            curl_multi_add_handle(multi, easy);
+        };
+        for (; next < cdn.names.size() && next < Concurrent; ++next) start(next);
+        size_t finished = 0;
+        while (finished < cdn.names.size()) {
+            curl_multi_perform(multi, &running);
+            curl_multi_poll(multi, nullptr, 0, 5, nullptr);
+            int left = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                void *index = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &index);
+                std::fclose(files[reinterpret_cast<size_t>(index)]);
+                curl_multi_remove_handle(multi, message->easy_handle);
+                curl_easy_cleanup(message->easy_handle);
+                ++finished;
+                if (next < cdn.names.size()) start(next++);
+            }
+        }
+        for (const auto &name : cdn.names) benchmark::DoNotOptimize(HashFile(persistent.Path() / name));
+    }
+    curl_multi_cleanup(multi);
+    state.SetBytesProcessed(state.iterations() * cdn.bytes);
+}
+BENCHMARK(BM_FirstStage_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The repeated start: every file present and current, so the stage is the hash pass.
+void BM_RepeatStart(benchmark::State &state) {
+    test::TempDir persistent;
+    if (!RunFirstStage(persistent.Path().string())) state.SkipWithError("the first run failed");
+    for (auto _ : state)
+        if (!RunFirstStage(persistent.Path().string())) state.SkipWithError("the stage failed");
+}
+BENCHMARK(BM_RepeatStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_RepeatStart_Baseline(benchmark::State &state) {
+    auto &cdn = TheCdn();
+    test::TempDir persistent;
+    if (!RunFirstStage(persistent.Path().string())) state.SkipWithError("the first run failed");
+    for (auto _ : state)
+        for (const auto &name : cdn.names) benchmark::DoNotOptimize(HashFile(persistent.Path() / name));
+}
+BENCHMARK(BM_RepeatStart_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
