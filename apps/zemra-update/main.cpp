@@ -27,15 +27,16 @@ using namespace zemra;
 
 namespace {
 
-constexpr const char *Usage = "usage: zemra-update --cdn URL --package DIR [--data DIR] [--version V] [--open-id ID]\n"
-                              "                    [--app-version X] [--code]\n"
-                              "  --cdn URL          CDN base address, ending with a slash\n"
-                              "  --package DIR      the package's streaming-assets folder (may be empty)\n"
-                              "  --data DIR         the persistent data folder to update (default: the user's)\n"
-                              "  --version V        resource version folder on the CDN (default 1.0.0)\n"
-                              "  --open-id ID       player id, for debug hot updates\n"
-                              "  --app-version X    also run the app version gate for this installed version\n"
-                              "  --code             also run the code stage\n";
+constexpr const char *Usage =
+    "usage: zemra-update --cdn URL --package DIR [--data DIR] [--version V] [--open-id ID]\n"
+    "                    [--app-version X] [--code]\n"
+    "  --cdn URL          CDN base address, ending with a slash\n"
+    "  --package DIR      the package's streaming-assets folder (may be empty)\n"
+    "  --data DIR         the persistent data folder to update (default: the user's)\n"
+    "  --version V        resource version folder on the CDN (default 1.0.0)\n"
+    "  --open-id ID       player id, for debug hot updates (default: the one stored in --data)\n"
+    "  --app-version X    also run the app version gate for this installed version\n"
+    "  --code             also run the code stage\n";
 
 struct Options {
     std::string cdn, package, data, version = "1.0.0", openId;
@@ -135,7 +136,8 @@ int main(int argc, char **argv) {
     if (options->appVersion) gate = HotUpdateCheckVersion::InitAppVersionConfig();
 
     auto *manager = HotUpdateManager::Instance();
-    manager->OpenId = options->openId;
+    // Without --open-id, the id the game remembered on this device.
+    manager->OpenId = options->openId.empty() ? HotUpdateConstConfig::CreateLocalOpenId().Value() : options->openId;
     auto failure = RunStage(manager->InitializeAsync(nullptr));
     if (!failure && options->code) failure = RunStage(manager->InitializeCodeRequestAsync(nullptr));
 

@@ -18,6 +18,12 @@ std::vector<std::string> DefaultFixAot() {
 std::string HotUpdateConstConfig::CDN;
 std::string HotUpdateConstConfig::Version;
 std::vector<std::string> HotUpdateConstConfig::FixAot = DefaultFixAot();
+std::shared_ptr<StringPlayerPreSaveData> HotUpdateConstConfig::LocalOpenId;
+
+StringPlayerPreSaveData &HotUpdateConstConfig::CreateLocalOpenId() {
+    LocalOpenId = std::make_shared<StringPlayerPreSaveData>(LocalOpenIdKey, "");
+    return *LocalOpenId;
+}
 
 namespace {
 
@@ -25,6 +31,7 @@ const bool registered = ResetRegistry::Register("HotUpdateConstConfig", [] {
     HotUpdateConstConfig::CDN.clear();
     HotUpdateConstConfig::Version.clear();
     HotUpdateConstConfig::FixAot = DefaultFixAot();
+    HotUpdateConstConfig::LocalOpenId.reset();
 });
 
 } // namespace

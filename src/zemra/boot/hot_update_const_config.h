@@ -1,9 +1,14 @@
 // The static settings of the hot update: the CDN base and resource version in force (copied from
 // the build settings at start), and FixAot, the fixed part of the patched ahead-of-time module
 // list: the task layer's catalog extension, the sign-in layer and the store layer, by the file
-// names the build ships them under. Main thread only; reset between tests.
+// names the build ships them under; and LocalOpenId, the player id remembered on the device
+// (written by the game after sign-in), created by the boot at start. Main thread only; reset
+// between tests.
 #pragma once
 
+#include "zemra/data/player_pre_save_data.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,12 @@ public:
     static std::string CDN;
     static std::string Version;
     static std::vector<std::string> FixAot;
+
+    static constexpr const char *LocalOpenIdKey = "HotUpdateConstConfigLocalOpenId";
+    // Null until CreateLocalOpenId().
+    static std::shared_ptr<StringPlayerPreSaveData> LocalOpenId;
+    // The stored preference under LocalOpenIdKey, default "" (it exists in the store afterwards).
+    static StringPlayerPreSaveData &CreateLocalOpenId();
 };
 
 } // namespace zemra
