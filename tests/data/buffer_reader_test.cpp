@@ -52,6 +52,11 @@ TEST(BufferReaderTest, EndOffsetIsComputedWithoutWrapping) {
     reader.SetPos(std::numeric_limits<int32_t>::max() - 1);
     EXPECT_EQ(ErrorOf([&] { reader.ReadInt32(); }),
               "读取（pos + size = 2147483646 + 4 = 2147483650）超出buffer(8)范围");
+    reader.SetPos(std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(reader.IsEnd());
+    EXPECT_EQ(reader.GetRemainByteSize(), 8 - std::numeric_limits<int32_t>::max());
+    reader.SetPos(std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(reader.GetRemainByteSize(), std::numeric_limits<int32_t>::max());
 }
 
 TEST(BufferReaderTest, StringAndBytePayloadsAreRangeChecked) {

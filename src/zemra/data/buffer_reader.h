@@ -49,13 +49,17 @@ public:
     int32_t Length() const { return _bufferLength; }
     bool LittleEndian() const { return _littleEndian; }
 
-    int32_t GetRemainByteSize() const { return _bufferLength - _pos; }
+    // Negative when the position was set past the end; 64-bit inside so no position overflows it.
+    int32_t GetRemainByteSize() const {
+        int64_t remain = int64_t{_bufferLength} - _pos;
+        return remain > INT32_MAX ? INT32_MAX : static_cast<int32_t>(remain);
+    }
     void Skip(int32_t byteCount) {
         Validate(byteCount);
         _pos += byteCount;
     }
     // True when at most one byte is left (the encoding's long-standing rule, kept for its callers).
-    bool IsEnd() const { return _pos + 1 >= _bufferLength; }
+    bool IsEnd() const { return int64_t{_pos} + 1 >= _bufferLength; }
 
     bool ReadBool() { return Fixed<uint8_t>() != 0; }
     uint8_t ReadUByte() { return Fixed<uint8_t>(); }
