@@ -25,6 +25,27 @@ float PowF(float base, int64_t exponent) {
     return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
 }
 
+// The powers normalization and addition use most, computed once exactly as PowF does.
+constexpr int kTableLimit = 64;
+struct PowerTables {
+    float tenth[2 * kTableLimit + 1]; // 0.1^p
+    float ten[2 * kTableLimit + 1];   // 10^p
+    PowerTables() {
+        for (int p = -kTableLimit; p <= kTableLimit; ++p) {
+            tenth[p + kTableLimit] = PowF(0.1f, p);
+            ten[p + kTableLimit] = PowF(10, p);
+        }
+    }
+};
+const PowerTables &Powers() {
+    static const PowerTables tables;
+    return tables;
+}
+float PowTenth(int64_t p) {
+    return p >= -kTableLimit && p <= kTableLimit ? Powers().tenth[p + kTableLimit] : PowF(0.1f, p);
+}
+float PowTen(int64_t p) { return p >= -kTableLimit && p <= kTableLimit ? Powers().ten[p + kTableLimit] : PowF(10, p); }
+
 // Exponent arithmetic wraps like the 32-bit integers the values were saved with.
 int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
 
@@ -35,10 +56,22 @@ BigNumber &BigNumber::Check() {
         SetToZero();
         return *this;
     }
-    float logarithm = static_cast<float>(std::log10(static_cast<double>(std::fabs(_f))));
-    auto p = static_cast<int32_t>(std::floor(logarithm));
+    float magnitude = std::fabs(_f);
+    int32_t p;
+    // Products and quotients of normalized values land in these bands, where the float logarithm's
+    // floor is known without computing it (the margins keep clear of its rounding at 0.1, 1, 10, 100).
+    if (magnitude >= 1 && magnitude < 9.999f) {
+        return *this;
+    } else if (magnitude >= 10.001f && magnitude < 99.99f) {
+        p = 1;
+    } else if (magnitude >= 0.10001f && magnitude < 0.9999f) {
+        p = -1;
+    } else {
+        float logarithm = static_cast<float>(std::log10(static_cast<double>(magnitude)));
+        p = static_cast<int32_t>(std::floor(logarithm));
+    }
     if (p == 0) return *this;
-    float scale = PowF(0.1f, p);
+    float scale = PowTenth(p);
     if (std::isfinite(scale) && scale != 0) {
         _f = scale * _f;
     } else {
@@ -53,14 +86,14 @@ BigNumber operator+(const BigNumber &a, const BigNumber &b) {
     int64_t d = int64_t{a._digit} - b._digit;
     if (d > BigNumber::Precision) return a;
     if (-d > BigNumber::Precision) return b;
-    return BigNumber(PowF(10, -d) * b._f + a._f, a._digit);
+    return BigNumber(PowTen(-d) * b._f + a._f, a._digit);
 }
 
 BigNumber operator-(const BigNumber &a, const BigNumber &b) {
     int64_t d = int64_t{a._digit} - b._digit;
     if (d > BigNumber::Precision) return a;
     if (-d > BigNumber::Precision) return BigNumber(-b._f, b._digit);
-    return BigNumber(a._f - PowF(10, -d) * b._f, a._digit);
+    return BigNumber(a._f - PowTen(-d) * b._f, a._digit);
 }
 
 BigNumber operator*(const BigNumber &a, const BigNumber &b) {
@@ -90,13 +123,13 @@ bool operator>(const BigNumber &left, const BigNumber &right) {
     return x._digit < y._digit || (x._digit == y._digit && a > b);
 }
 
-BigNumber::operator float() const { return PowF(10, _digit) * _f; }
+BigNumber::operator float() const { return PowTen(_digit) * _f; }
 
 BigNumber BigNumber::GetRandom(const BigNumber &bn1, const BigNumber &bn2) {
     const BigNumber &min = bn1 <= bn2 ? bn1 : bn2;
     const BigNumber &max = bn1 <= bn2 ? bn2 : bn1;
     float low = min._f;
-    float high = max._f * PowF(10, int64_t{max._digit} - min._digit);
+    float high = max._f * PowTen(int64_t{max._digit} - min._digit);
     // Both bounds included: a 32-bit draw over the closed unit interval.
     double unit = static_cast<double>(Random()()) / static_cast<double>(std::mt19937::max());
     auto value = static_cast<float>(low + (static_cast<double>(high) - low) * unit);
