@@ -63,19 +63,21 @@ TEST_F(EngineTest, BehavioursAddedDuringAFrameStartOnTheNextOne) {
     class Spawner : public Behaviour {
     public:
         void Update() override {
-            if (!spawned) spawned = Object()->AddBehaviour<Recorder>("B");
+            if (spawned) return;
+            spawned = Object()->AddBehaviour<Recorder>("B");
+            spawned->quietFixed = true;
+            // Added and destroyed within the same pass: never runs.
+            Engine::DestroyImmediate(Object()->AddBehaviour<Recorder>("Gone"));
         }
         Recorder *spawned = nullptr;
     };
     auto *o = SceneObject::Create("A");
     o->AddBehaviour<Spawner>();
     Engine::Step(0.016f);
-    EXPECT_EQ(Take(), (Lines{"B.OnCreate", "B.OnEnable"}));
+    EXPECT_EQ(Take(), (Lines{"B.OnCreate", "B.OnEnable", "Gone.OnCreate", "Gone.OnEnable", "Gone.OnDisable",
+                             "Gone.OnDestroy"}));
     Engine::Step(0.016f);
-    auto lines = Take();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "B.OnFirstFrame");
-    EXPECT_EQ(lines[1], "B.FixedUpdate");
+    EXPECT_EQ(Take(), (Lines{"B.OnFirstFrame", "B.Update", "B.LateUpdate"}));
 }
 
 TEST_F(EngineTest, EscapingExceptionsAreLoggedNamingTheBehaviourAndTheFrameGoesOn) {

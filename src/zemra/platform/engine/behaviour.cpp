@@ -58,6 +58,15 @@ Behaviour::Behaviour() : _life(std::make_shared<bool>(true)) {}
 
 Behaviour::~Behaviour() = default;
 
+void Behaviour::OnCreate() {}
+void Behaviour::OnEnable() {}
+void Behaviour::OnFirstFrame() {}
+void Behaviour::FixedUpdate() {}
+void Behaviour::Update() {}
+void Behaviour::LateUpdate() {}
+void Behaviour::OnDisable() {}
+void Behaviour::OnDestroy() {}
+
 const std::string &Behaviour::Name() const {
     static const std::string none;
     return _object ? _object->Name() : none;

@@ -73,14 +73,15 @@ public:
 
     // Callbacks; the defaults do nothing. Behaviours that do not override Update, LateUpdate or
     // FixedUpdate cost nothing in those passes.
-    virtual void OnCreate() {}
-    virtual void OnEnable() {}
-    virtual void OnFirstFrame() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnDisable() {}
-    virtual void OnDestroy() {}
+    // (Defined out of line: the frame loop's calls stay plain virtual calls.)
+    virtual void OnCreate();
+    virtual void OnEnable();
+    virtual void OnFirstFrame();
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
+    virtual void OnDisable();
+    virtual void OnDestroy();
 
 protected:
     Behaviour();
@@ -95,6 +96,15 @@ private:
     friend struct detail::BehaviourAccess;
     void RemoveRoutineSlot(detail::RoutineSlot *slot);
 
+    bool _runnable = false; // _activeEnabled && _started (the update passes keep a copy beside their lists)
+    bool _enabled = true;
+    bool _created = false;
+    bool _started = false;
+    bool _activeEnabled = false;
+    bool _destroying = false;
+    bool _tornDown = false;
+    bool _queued = false;   // in the end-of-frame destroy queue
+    uint8_t _callbacks = 0; // which of the fixed, update and late passes it takes part in
     SceneObject *_object = nullptr;
     std::shared_ptr<bool> _life;
     std::vector<std::unique_ptr<detail::RoutineSlot>> _routines;
@@ -102,15 +112,6 @@ private:
     // Slots in the engine's lists: all, fixed, update, late, waiting for the first frame.
     std::ptrdiff_t _listIndex[5] = {-1, -1, -1, -1, -1};
     RoutineId _lastRoutineId = 0;
-    uint8_t _callbacks = 0; // which of the fixed, update and late passes it takes part in
-    bool _enabled = true;
-    bool _created = false;
-    bool _started = false;
-    bool _activeEnabled = false;
-    bool _runnable = false; // _activeEnabled && _started: the only flag the update passes read
-    bool _destroying = false;
-    bool _tornDown = false;
-    bool _queued = false; // in the end-of-frame destroy queue
 };
 
 namespace detail {

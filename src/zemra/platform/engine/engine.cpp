@@ -29,6 +29,13 @@ struct DestroyRequest {
 
 struct State {
     std::vector<Behaviour *> lists[ListCount];
+    // Beside each list, whether its entry runs: the passes test these without touching the
+    // behaviours, whose memory only the call itself reads (as a plain loop of virtual calls does).
+    std::vector<uint8_t> runs[ListCount];
+    // While a pass walks its list, behaviours added to it wait here (they are not started anyway),
+    // so that the walk can keep the list's storage in registers.
+    int passing = -1;
+    std::vector<Behaviour *> deferred;
     size_t nulls[ListCount] = {};
     std::vector<SceneObject *> objects;
     size_t objectNulls = 0;
@@ -68,17 +75,31 @@ void LogEscaped(const std::string &context) { LogConsole::Exception(std::current
 
 // ---- lists -------------------------------------------------------------------------------------
 
+constexpr std::ptrdiff_t DeferredSlot = -2;
+
 void EngineCore::Insert(int k, Behaviour *b) {
-    auto &list = S().lists[k];
-    b->_listIndex[k] = static_cast<std::ptrdiff_t>(list.size());
-    list.push_back(b);
+    auto &state = S();
+    if (state.passing == k) {
+        b->_listIndex[k] = DeferredSlot;
+        state.deferred.push_back(b);
+        return;
+    }
+    b->_listIndex[k] = static_cast<std::ptrdiff_t>(state.lists[k].size());
+    state.lists[k].push_back(b);
+    state.runs[k].push_back(b->_runnable);
 }
 
 void EngineCore::Erase(int k, Behaviour *b) {
     auto &state = S();
     auto i = b->_listIndex[k];
+    if (i == DeferredSlot) {
+        std::erase(state.deferred, b);
+        b->_listIndex[k] = -1;
+        return;
+    }
     if (i < 0) return;
     state.lists[k][static_cast<size_t>(i)] = nullptr;
+    state.runs[k][static_cast<size_t>(i)] = 0;
     b->_listIndex[k] = -1;
     ++state.nulls[k];
     // Passes walk the lists by index during a frame; outside one they can shrink at once.
@@ -89,13 +110,17 @@ void EngineCore::Compact(int k) {
     auto &state = S();
     if (state.nulls[k] == 0) return;
     auto &list = state.lists[k];
+    auto &runs = state.runs[k];
     size_t out = 0;
-    for (Behaviour *b : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour *b = list[i];
         if (!b) continue;
         b->_listIndex[k] = static_cast<std::ptrdiff_t>(out);
+        runs[out] = runs[i];
         list[out++] = b;
     }
     list.resize(out);
+    runs.resize(out);
     state.nulls[k] = 0;
 }
 
@@ -124,6 +149,14 @@ void EngineCore::ForgetObject(SceneObject *o) {
     o->_index = -1;
     ++state.objectNulls;
     if (!state.inFrame && state.objectNulls > 64 && state.objectNulls * 2 > state.objects.size()) CompactObjects();
+}
+
+void EngineCore::SetRunnable(Behaviour *b, bool runnable) {
+    b->_runnable = runnable;
+    auto &state = S();
+    for (int k = FixedList; k <= LateList; ++k) {
+        if (b->_listIndex[k] >= 0) state.runs[k][static_cast<size_t>(b->_listIndex[k])] = runnable;
+    }
 }
 
 const std::vector<Behaviour *> &EngineCore::BehaviourList() { return S().lists[AllList]; }
@@ -206,7 +239,7 @@ void EngineCore::RefreshBehaviour(Behaviour *b) {
     bool want = b->_enabled && o->_activeInHierarchy && b->_created;
     if (want == b->_activeEnabled) return;
     b->_activeEnabled = want;
-    b->_runnable = want && b->_started;
+    SetRunnable(b, want && b->_started);
     Invoke(b, want ? &Behaviour::OnEnable : &Behaviour::OnDisable);
 }
 
@@ -234,7 +267,7 @@ void EngineCore::RefreshSubtree(SceneObject *object) {
 
 void EngineCore::MarkDead(Behaviour *b) {
     b->_destroying = true;
-    b->_runnable = false;
+    SetRunnable(b, false);
     *b->_life = false;
 }
 
@@ -414,17 +447,25 @@ void EngineCore::MoveRootToScene(SceneObject *root, int sceneId) {
 // ---- the frame ---------------------------------------------------------------------------------
 
 template <typename F> void EngineCore::RunPass(int k, F &&call) {
-    auto &list = S().lists[k];
-    // Appended behaviours are not started yet, so walking to the growing end is harmless.
-    for (size_t i = 0; i < list.size(); ++i) {
-        Behaviour *b = list[i];
-        if (!b || !b->_runnable) continue;
+    auto &state = S();
+    state.passing = k;
+    // Nothing reallocates the list during the pass: entries are only cleared in place.
+    Behaviour *const *items = state.lists[k].data();
+    const uint8_t *runs = state.runs[k].data();
+    const size_t n = state.lists[k].size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!runs[i]) continue;
+        Behaviour *b = items[i];
         try {
             call(b);
         } catch (...) {
             LogEscaped(b->Describe());
         }
     }
+    state.passing = -1;
+    auto deferred = std::move(state.deferred);
+    state.deferred.clear();
+    for (Behaviour *b : deferred) Insert(k, b);
 }
 
 void EngineCore::RunFirstFrame() {
@@ -434,7 +475,7 @@ void EngineCore::RunFirstFrame() {
         if (!b || !b->_activeEnabled || b->_destroying) continue; // started once it is enabled
         Erase(FirstFrameList, b);
         b->_started = true;
-        b->_runnable = true;
+        SetRunnable(b, true);
         Invoke(b, &Behaviour::OnFirstFrame);
     }
 }

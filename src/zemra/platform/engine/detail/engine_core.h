@@ -65,6 +65,7 @@ private:
     static void Unqueue(SceneObject *o);
     static void Unqueue(Behaviour *b);
     static void MarkDead(Behaviour *b);
+    static void SetRunnable(Behaviour *b, bool runnable);
     static void FinishBehaviour(Behaviour *b);
     static void RunFirstFrame();
     static void RunFixed();
