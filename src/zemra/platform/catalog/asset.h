@@ -34,6 +34,8 @@ struct AssetDecodeContext {
     std::string name;
     std::string_view bytes;
     std::function<std::shared_ptr<Asset>(const std::string &name, std::string *error)> sibling;
+    // When set, the bytes' owner: a decoder that keeps the bytes whole may move them out.
+    std::string *ownedBytes = nullptr;
 };
 
 } // namespace zemra

@@ -7,6 +7,7 @@ namespace zemra {
 AssetBundle::AssetBundle(std::string bundleName, std::unique_ptr<BundleReader> reader)
     : _bundleName(std::move(bundleName)), _reader(std::move(reader)) {
     SetName(_bundleName);
+    _loaded.reserve(_reader->Entries().size());
 }
 
 std::vector<std::string> AssetBundle::AssetNames() const {
@@ -34,8 +35,8 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(const std::string &name, std::stri
     }
     auto bytes = _reader->Read(*entry, error);
     if (!bytes) return nullptr;
-    AssetDecodeContext ctx{name, *bytes,
-                           [this](const std::string &other, std::string *why) { return LoadAsset(other, why); }};
+    AssetDecodeContext ctx{
+        name, *bytes, [this](const std::string &other, std::string *why) { return LoadAsset(other, why); }, &*bytes};
     ++_decodeDepth;
     auto asset = DecodeAsset(entry->kind, ctx, error);
     --_decodeDepth;

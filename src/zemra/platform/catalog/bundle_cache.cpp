@@ -24,10 +24,33 @@ std::string BundleCache::CachedPath(const std::string &bundleName, const std::st
     return (fs::path(_path) / bundleName / hash).string();
 }
 
-bool BundleCache::IsCached(const std::string &bundleName, const std::string &hash) const {
-    std::string path = CachedPath(bundleName, hash);
+void BundleCache::Scan() const {
+    _scanned = true;
+    _index.clear();
     std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec);
+    if (_path.empty()) return;
+    for (const auto &bundle : fs::directory_iterator(_path, ec)) {
+        if (!bundle.is_directory(ec)) continue;
+        std::error_code inner;
+        for (const auto &version : fs::directory_iterator(bundle.path(), inner))
+            if (version.is_regular_file(inner) && version.path().filename().string().find(".tmp-") == std::string::npos)
+                _index.insert(bundle.path().filename().string() + "/" + version.path().filename().string());
+    }
+}
+
+bool BundleCache::IsCached(const std::string &bundleName, const std::string &hash) const {
+    if (CachedPath(bundleName, hash).empty()) return false;
+    if (!_scanned) Scan();
+    return _index.count(bundleName + "/" + hash) > 0;
+}
+
+void BundleCache::NoteStored(const std::string &bundleName, const std::string &hash) const {
+    if (!_scanned) Scan();
+    _index.insert(bundleName + "/" + hash);
+}
+
+void BundleCache::NoteMissing(const std::string &bundleName, const std::string &hash) const {
+    _index.erase(bundleName + "/" + hash);
 }
 
 std::string BundleCache::TemporaryPath(const std::string &bundleName, std::string *error) const {
@@ -59,18 +82,21 @@ std::string BundleCache::Commit(const std::string &tempPath, const std::string &
         fs::remove(tempPath, ignored);
         return "Cannot store " + bundleName + " in the cache: " + ec.message();
     }
+    NoteStored(bundleName, hash);
     return {};
 }
 
 bool BundleCache::ClearCachedVersions(const std::string &bundleName) const {
     if (!IsSafeFileName(bundleName) || _path.empty()) return false;
     std::error_code ec;
+    std::erase_if(_index, [&](const std::string &key) { return key.starts_with(bundleName + "/"); });
     return fs::remove_all(fs::path(_path) / bundleName, ec) > 0 && !ec;
 }
 
 bool BundleCache::ClearCache() const {
     std::error_code ec;
     bool any = false;
+    _index.clear();
     for (const auto &entry : fs::directory_iterator(_path, ec)) any |= fs::remove_all(entry.path(), ec) > 0;
     return any;
 }
@@ -173,13 +199,21 @@ bool BundleCacheSet::RemoveCache(const std::shared_ptr<BundleCache> &cache) {
 
 std::string BundleCacheSet::FindCached(const std::string &bundleName, const std::string &hash) {
     DefaultCache();
-    for (const auto &c : State().caches)
-        if (c->IsCached(bundleName, hash)) return c->CachedPath(bundleName, hash);
+    for (const auto &c : State().caches) {
+        if (!c->IsCached(bundleName, hash)) continue;
+        std::string path = c->CachedPath(bundleName, hash);
+        std::error_code ec;
+        if (fs::is_regular_file(path, ec)) return path;
+        c->NoteMissing(bundleName, hash);
+    }
     return {};
 }
 
 bool BundleCacheSet::IsCached(const std::string &bundleName, const std::string &hash) {
-    return !FindCached(bundleName, hash).empty();
+    DefaultCache();
+    for (const auto &c : State().caches)
+        if (c->IsCached(bundleName, hash)) return true;
+    return false;
 }
 
 bool BundleCacheSet::ClearAllCachedVersions(const std::string &bundleName) {

@@ -4,11 +4,15 @@
 // file is always complete. BundleCacheSet is the process-wide list of caches: the default cache
 // (folder "<persistent>/BundleCache" unless set), the cache for writing, caches by path, add,
 // remove, and clearing every cached version of a bundle name. Names and hashes are checked before
-// they become path parts. Main thread only; reset between tests.
+// they become path parts. Each cache keeps an index of its versions (read from the folder once,
+// then kept up to date by its own stores and clears), so download-size passes over thousands of
+// bundles do not touch the disk; FindCached still checks the file before a load opens it.
+// Main thread only; reset between tests.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace zemra {
@@ -33,9 +37,17 @@ public:
     bool ClearCachedVersions(const std::string &bundleName) const;
     // Deletes every bundle of this cache.
     bool ClearCache() const;
+    // Records a version moved into CachedPath by someone else (a web request's commit).
+    void NoteStored(const std::string &bundleName, const std::string &hash) const;
+    // Forgets a version whose file turned out to be gone.
+    void NoteMissing(const std::string &bundleName, const std::string &hash) const;
 
 private:
+    void Scan() const;
+
     std::string _path;
+    mutable bool _scanned = false;
+    mutable std::unordered_set<std::string> _index; // "name/hash"
 };
 
 class BundleCacheSet {

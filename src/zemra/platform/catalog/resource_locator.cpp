@@ -21,11 +21,12 @@ ResourceLocator::ResourceLocator(std::string locatorId, const CatalogFile &catal
     }
     _byKey.reserve(catalog.entries.size() + catalog.labels.size() + catalog.bundles.size());
     _keys.reserve(catalog.entries.size() + catalog.labels.size() + catalog.bundles.size());
+    const AssetKind *kind = nullptr;
     for (const auto &e : catalog.entries) {
         std::vector<LocationPtr> deps;
         deps.reserve(e.bundles.size());
         for (const auto &b : e.bundles) deps.push_back(_bundleByName.at(b));
-        const AssetKind *kind = AssetKinds::Find(e.kind);
+        if (!kind || kind->name != e.kind) kind = AssetKinds::Find(e.kind); // kinds repeat
         auto location =
             std::make_shared<ResourceLocation>(e.internalId, e.provider, e.key, kind->type, std::move(deps), nullptr);
         auto [it, inserted] = _byKey.try_emplace(e.key);

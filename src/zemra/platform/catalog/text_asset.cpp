@@ -3,7 +3,7 @@
 namespace zemra {
 
 std::shared_ptr<Asset> TextAsset::Decode(const AssetDecodeContext &ctx, std::string *) {
-    auto asset = std::make_shared<TextAsset>(std::string(ctx.bytes));
+    auto asset = std::make_shared<TextAsset>(ctx.ownedBytes ? std::move(*ctx.ownedBytes) : std::string(ctx.bytes));
     asset->SetName(ctx.name);
     return asset;
 }

@@ -13,6 +13,7 @@ namespace zemra::detail {
 struct BundleFetch {
     std::string key, bundleName, hash, url;
     int64_t size = 0;
+    std::weak_ptr<BundleCache> cache; // the one written to
     std::shared_ptr<WebRequest> request;
     int64_t downloaded = 0;
     bool done = false;
@@ -50,6 +51,7 @@ void Start(const std::shared_ptr<BundleFetch> &fetch) {
                           (error.empty() ? "no cache folder for downloads" : error));
         return;
     }
+    fetch->cache = cache;
     fetch->request = WebRequest::Get(fetch->url);
     fetch->request->SetDownloadFile(target);
     std::weak_ptr<BundleFetch> weak = fetch;
@@ -68,7 +70,10 @@ void Start(const std::shared_ptr<BundleFetch> &fetch) {
         }
         if (why.empty()) {
             std::string commitError;
-            if (!request.CommitFile(&commitError)) why = commitError.empty() ? "cannot store it" : commitError;
+            if (!request.CommitFile(&commitError))
+                why = commitError.empty() ? "cannot store it" : commitError;
+            else if (auto cache = fetch->cache.lock())
+                cache->NoteStored(fetch->bundleName, fetch->hash);
         } else {
             request.DiscardFile();
         }

@@ -1,4 +1,5 @@
-// CRC-32 (IEEE 802.3, the polynomial of zip and PNG) for the per-asset checksums of bundle files.
+// CRC-32 (IEEE 802.3, the polynomial of zip and PNG; computed by zlib) for the per-asset checksums
+// of bundle files.
 // Incremental: feed the previous value back in to continue a running checksum. Pure function.
 #pragma once
 
