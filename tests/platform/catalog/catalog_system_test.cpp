@@ -348,5 +348,41 @@ TEST_F(CatalogSystemTest, HandlersRunOnceOnALaterFrameEvenWhenAddedAfterCompleti
     EXPECT_EQ(CatalogSystem::LoadedBundleCount(), 0u);
 }
 
+TEST_F(CatalogSystemTest, AnAutoReleasedDownloadIsReleasedAfterItsHandlersAndASecondReleaseIsLogged) {
+    Initialized();
+    auto download = CatalogSystem::DownloadDependencies("ui", true);
+    OperationStatus seen = OperationStatus::None;
+    float percent = -1;
+    download.AddCompleted([&](OperationHandle& h) {
+        seen = h.Status();
+        percent = h.GetDownloadStatus().Percent();
+    });
+    ASSERT_TRUE(test::StepUntil([&] { return seen != OperationStatus::None; }));
+    EXPECT_EQ(seen, OperationStatus::Succeeded);
+    EXPECT_FLOAT_EQ(percent, 1.0f);
+    EXPECT_FALSE(download.IsValid());
+    LogCapture log;
+    download.Release();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Release of an invalid catalog operation handle DownloadDependencies"));
+}
+
+TEST_F(CatalogSystemTest, ALoadedCatalogCanBeAddedFromAUrlAndTheLocatorsCleared) {
+    CatalogSystem::SetDisableCatalogUpdateOnStart(true);
+    EXPECT_TRUE(CatalogSystem::DisableCatalogUpdateOnStart());
+    auto load = CatalogSystem::LoadContentCatalog(_server.Url("/addressable/catalog.json"), false);
+    ASSERT_TRUE(Finish(load));
+    ASSERT_EQ(load.Status(), OperationStatus::Succeeded) << load.Error();
+    ASSERT_EQ(CatalogSystem::ResourceLocators().size(), 1u);
+    EXPECT_EQ(CatalogSystem::ResourceLocators()[0]->LocatorId(), _server.Url("/addressable/catalog.json"));
+    load.Release();
+    auto missing = CatalogSystem::LoadContentCatalog(_server.Url("/addressable/catalog_9.json"), false);
+    ASSERT_TRUE(Finish(missing));
+    EXPECT_EQ(missing.Status(), OperationStatus::Failed);
+    EXPECT_NE(missing.Error().find("404"), std::string::npos) << missing.Error();
+    EXPECT_STREQ(ToString(missing.Status()), "Failed");
+    CatalogSystem::ClearResourceLocators();
+    EXPECT_TRUE(CatalogSystem::ResourceLocators().empty());
+}
+
 } // namespace
 } // namespace zemra
