@@ -2,6 +2,7 @@
 
 #include "support/temp_dir.h"
 #include "zemra/platform/catalog/audio_clip.h"
+#include "zemra/platform/engine/data_asset.h"
 
 #include <png.h>
 
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace zemra::test {
+
+const auto kLoadConfigRegistered = DataAssets::Register<SampleLoadConfig>("SampleLoadConfig")
+                                       .Field("Name", &SampleLoadConfig::Name)
+                                       .Field("SceneLabel", &SampleLoadConfig::SceneLabel);
 
 std::string MakePng(int width, int height) {
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
@@ -76,12 +81,15 @@ std::string WriteSampleContent(const std::filesystem::path &folder) {
     put("Shared/font.ttf", MakeFont("Sample Sans"));
     put("Shared/plain.mat", R"({"shader": "Unlit", "properties": {"_Alpha": 1}})");
     put("Shared/config.txt", "shared text");
+    put("Shared/GameLoadConfig.asset",
+        R"({"class": "SampleLoadConfig", "fields": {"Name": "Sample", "SceneLabel": "Launch"}})");
     put("Packs/1/big.bytes", std::string(5000, 'p'));
     return R"({
         "groups": [
             {"name": "ui_main", "include": ["UI/**", "Audio/*"], "remote": true, "labels": ["ui"],
              "folderKeys": true, "dependsOn": ["shared"]},
-            {"name": "shared", "include": ["Shared/*"], "labels": ["shared"]},
+            {"name": "shared", "include": ["Shared/*"], "labels": ["shared"],
+             "addresses": {"Shared/GameLoadConfig.asset": "GameLoadConfig"}},
             {"name": "scenes", "include": ["Scenes/*.scene"], "remote": true,
              "addresses": {"Scenes/Launch.scene": "Launch"}},
             {"name": "pack", "include": ["Packs/1/**"], "onDemandPack": 1, "labels": ["pack1"]}

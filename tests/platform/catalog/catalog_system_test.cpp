@@ -188,6 +188,19 @@ TEST_F(CatalogSystemTest, LoadingARemoteAssetDownloadsItsBundleOnce) {
     EXPECT_EQ(CatalogSystem::LoadedBundleCount(), 0u);
 }
 
+TEST_F(CatalogSystemTest, LoadsADataAssetFromThePackageAsItsRecord) {
+    Initialized();
+    auto config = CatalogSystem::LoadAsset<test::SampleLoadConfig>("GameLoadConfig");
+    ASSERT_TRUE(Finish(config));
+    ASSERT_EQ(config.Status(), OperationStatus::Succeeded) << config.Error();
+    auto record = config.ResultAs<test::SampleLoadConfig>();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Name, "Sample");
+    EXPECT_EQ(record->name, "GameLoadConfig");
+    EXPECT_EQ(_server.RequestCount(), 0); // a local bundle: nothing fetched
+    config.Release();
+}
+
 TEST_F(CatalogSystemTest, UnknownKeyFailsWithTheDocumentedError) {
     Initialized();
     auto load = CatalogSystem::LoadAsset<TextAsset>("No/Such/Key");
@@ -353,7 +366,7 @@ TEST_F(CatalogSystemTest, AnAutoReleasedDownloadIsReleasedAfterItsHandlersAndASe
     auto download = CatalogSystem::DownloadDependencies("ui", true);
     OperationStatus seen = OperationStatus::None;
     float percent = -1;
-    download.AddCompleted([&](OperationHandle& h) {
+    download.AddCompleted([&](OperationHandle &h) {
         seen = h.Status();
         percent = h.GetDownloadStatus().Percent();
     });

@@ -12,6 +12,7 @@
 
 #include "zemra/platform/catalog/operation_handle.h"
 #include "zemra/platform/catalog/resource_locator.h"
+#include "zemra/platform/engine/data_asset.h"
 #include "zemra/platform/engine/scene_manager.h"
 
 #include <functional>
@@ -71,7 +72,13 @@ public:
     // The first location of the key that satisfies the type; Result() is the asset. The asset's
     // bundles stay loaded until the handle's last release.
     static OperationHandle LoadAsset(const std::string &key, std::optional<std::type_index> type);
-    template <typename T> static OperationHandle LoadAsset(const std::string &key) { return LoadAsset(key, typeid(T)); }
+    // Records of the engine's data assets are found as DataAsset; ResultAs<T> checks the class.
+    template <typename T> static OperationHandle LoadAsset(const std::string &key) {
+        if constexpr (std::is_base_of_v<DataAsset, T>)
+            return LoadAsset(key, typeid(DataAsset));
+        else
+            return LoadAsset(key, typeid(T));
+    }
     // Every location of the key or label that satisfies the type; Results() in location order.
     static OperationHandle LoadAssets(const std::string &key, std::optional<std::type_index> type);
     // Loads the scene asset under the key and hands its description to the engine's scene

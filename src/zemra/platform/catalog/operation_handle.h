@@ -9,6 +9,7 @@
 #pragma once
 
 #include "zemra/platform/catalog/asset.h"
+#include "zemra/platform/catalog/data_asset_content.h"
 #include "zemra/platform/catalog/resource_location.h"
 #include "zemra/platform/engine/scene_manager.h"
 
@@ -60,7 +61,15 @@ public:
 
     // Results (empty on an invalid, running or failed operation).
     std::shared_ptr<Asset> Result() const;
-    template <typename T> std::shared_ptr<T> ResultAs() const { return std::dynamic_pointer_cast<T>(Result()); }
+    // For records of the engine's data assets (T derived from DataAsset) the record itself.
+    template <typename T> std::shared_ptr<T> ResultAs() const {
+        if constexpr (std::is_base_of_v<DataAsset, T>) {
+            auto content = std::dynamic_pointer_cast<DataAssetContent>(Result());
+            return content ? content->As<T>() : nullptr;
+        } else {
+            return std::dynamic_pointer_cast<T>(Result());
+        }
+    }
     const std::vector<std::shared_ptr<Asset>> &Results() const;
     const std::vector<LocationPtr> &Locations() const;
     // The loaded scene of a scene load; invalid otherwise.
