@@ -246,6 +246,28 @@ TEST_F(CatalogSystemTest, AnInterruptedDownloadLeavesNothingInTheCache) {
     EXPECT_EQ(CatalogSystem::LoadedBundleCount(), 0u); // the shared bundle it got is given back
 }
 
+TEST_F(CatalogSystemTest, ADamagedCachedBundleFailsTheLoadAndIsDownloadedAgain) {
+    Initialized();
+    auto download = CatalogSystem::DownloadDependencies("ui");
+    ASSERT_TRUE(Finish(download));
+    download.Release();
+    const auto &bundle = _build.catalog.bundles[0];
+    std::string cached = BundleCacheSet::DefaultCache()->CachedPath(bundle.name, bundle.hash);
+    test::WriteFile(cached, test::ReadFile(cached).substr(0, 100)); // truncated on disk
+    auto load = CatalogSystem::LoadAsset<TextAsset>("UI/Main/x.bytes");
+    ASSERT_TRUE(Finish(load));
+    EXPECT_EQ(load.Status(), OperationStatus::Failed);
+    EXPECT_NE(load.Error().find("truncated index (removed from the cache)"), std::string::npos) << load.Error();
+    load.Release();
+    EXPECT_FALSE(fs::exists(cached));
+    EXPECT_EQ(CatalogSystem::GetDownloadSize(*CatalogSystem::ResourceLocators()[0]->BundleLocation(bundle.name)),
+              bundle.size);
+    auto retry = CatalogSystem::LoadAsset<TextAsset>("UI/Main/x.bytes");
+    ASSERT_TRUE(Finish(retry));
+    EXPECT_EQ(retry.Status(), OperationStatus::Succeeded) << retry.Error();
+    EXPECT_EQ(_server.RequestCount("/addressable/ui_main.bundle"), 2);
+}
+
 TEST_F(CatalogSystemTest, ACacheThatCannotBeWrittenFailsTheDownload) {
     Initialized();
     test::WriteFile(_dir / "blocked", "");

@@ -5,6 +5,7 @@
 #include "zemra/platform/catalog/catalog_system.h"
 #include "zemra/platform/catalog/detail/bundle_fetcher.h"
 
+#include <filesystem>
 #include <unordered_map>
 
 namespace zemra::detail {
@@ -25,7 +26,9 @@ std::unordered_map<std::string, Loaded> &Bundles() {
 std::string Key(const std::string &name, const std::string &hash) { return name + "/" + hash; }
 
 // Opens the file and counts the first reference, or takes a reference on a bundle opened meanwhile.
-void OpenAndCount(const BundleRequestOptions &data, const std::string &path, const LoadedBundles::Done &done) {
+// A cached copy that no longer opens (damaged on disk) is deleted, so the next request downloads it.
+void OpenAndCount(const BundleRequestOptions &data, const std::string &path, const LoadedBundles::Done &done,
+                  bool cached = false) {
     auto &bundles = Bundles();
     std::string key = Key(data.bundleName, data.hash);
     if (auto it = bundles.find(key); it != bundles.end()) {
@@ -36,6 +39,13 @@ void OpenAndCount(const BundleRequestOptions &data, const std::string &path, con
     std::string error;
     auto reader = BundleReader::Open(path, &error);
     if (!reader) {
+        if (cached) {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+            for (int i = 0; i < BundleCacheSet::CacheCount(); ++i)
+                BundleCacheSet::GetCacheAt(i)->NoteMissing(data.bundleName, data.hash);
+            error += " (removed from the cache)";
+        }
         done(nullptr, error);
         return;
     }
@@ -64,7 +74,7 @@ void LoadedBundles::Acquire(const LocationPtr &location, Done done) {
         return;
     }
     if (std::string cached = BundleCacheSet::FindCached(data->bundleName, data->hash); !cached.empty()) {
-        OpenAndCount(*data, cached, done);
+        OpenAndCount(*data, cached, done, true);
         return;
     }
     BundleRequestOptions copy = *data;
@@ -73,7 +83,7 @@ void LoadedBundles::Acquire(const LocationPtr &location, Done done) {
             done(nullptr, error);
             return;
         }
-        OpenAndCount(copy, BundleCacheSet::FindCached(copy.bundleName, copy.hash), done);
+        OpenAndCount(copy, BundleCacheSet::FindCached(copy.bundleName, copy.hash), done, true);
     });
 }
 
