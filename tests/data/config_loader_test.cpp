@@ -193,6 +193,17 @@ TEST(ConfigLoaderTest, TruncatedTableThrowsTheRangeErrorAndKeepsEarlierRows) {
     EXPECT_THROW(ConfigList<HeroItem>().Load(Bytes{1, 0, 0}), ZemraException);
 }
 
+TEST(ConfigLoaderTest, TruncatedGroupedTableKeepsEachEarlierRowInItsGroup) {
+    Bytes cut = StageTable({{1, 7}, {1, 7}, {2, 8}});
+    cut.resize(cut.size() - 3);
+    ConfigGroupMap<StageItem> table;
+    EXPECT_THROW(table.Load(cut), ZemraException);
+    EXPECT_EQ(table.GroupCount(), 1);
+    EXPECT_EQ(table.GetGroupItemCount(7), 2);
+    EXPECT_EQ(table.Items().size(), 1u); // one id, the later row
+    EXPECT_EQ(&table.GetItem(1), table.GetGroup(7)[1].get());
+}
+
 TEST(ConfigLoaderTest, NegativeItemCountIsRejected) {
     ConfigList<HeroItem> table;
     EXPECT_EQ(ErrorOf([&] {
