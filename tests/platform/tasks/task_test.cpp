@@ -62,6 +62,18 @@ TEST(TaskTest, ExceptionsAreCarriedToTheAwaiter) {
     EXPECT_EQ(outer.Result(), "caught: failed on purpose");
 }
 
+TEST(TaskTest, ASecondAwaiterIsRefused) {
+    CompletionSource<int> source;
+    Task<int> shared = source.GetTask();
+    auto waitOn = [](Task<int> *t) -> Task<int> { co_return co_await *t; };
+    Task<int> first = waitOn(&shared);
+    Task<int> second = waitOn(&shared);
+    ASSERT_TRUE(second.IsFaulted());
+    EXPECT_THROW(second.Result(), ZemraException);
+    source.SetResult(3);
+    EXPECT_EQ(first.Result(), 3);
+}
+
 TEST(TaskTest, ForgottenAndDroppedTasksLogTheirExceptions) {
     LogCapture log;
     Fails().Forget();

@@ -57,12 +57,7 @@ void SceneObject::SetParent(SceneObject *parent) {
             if (a == this) throw ZemraException("SetParent would make '" + _name + "' its own ancestor");
         }
     }
-    if (_parent) {
-        auto &siblings = _parent->_children;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
-    } else {
-        detail::EngineCore::RemoveRoot(this);
-    }
+    detail::EngineCore::Detach(this);
     _parent = parent;
     if (parent) {
         parent->_children.push_back(this);

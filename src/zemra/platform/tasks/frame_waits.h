@@ -4,6 +4,9 @@
 // started in. Delays measure scaled game time (time scale 0 freezes them): a delay of N ms resumes
 // on the first frame at which N ms of scaled time have passed since the co_await. Usable only
 // inside Task<T> coroutines and behaviour routines (a compile error elsewhere). Main thread only.
+// With g++ 12, a temporary with a destructor inside a co_await expression (a lambda capturing a
+// shared_ptr passed straight to WaitUntil) is destroyed twice: build the predicate or the awaiter
+// beforehand, in a named variable or a function returning the awaiter.
 #pragma once
 
 #include "zemra/platform/tasks/frame_scheduler.h"

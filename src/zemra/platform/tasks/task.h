@@ -3,7 +3,8 @@
 // same call that finished it) and hands over its result, or rethrows its exception. Dropping a
 // Task, or calling Forget(), detaches it: it runs on, and an exception it ends with is logged to the
 // log console as an exception entry (never lost silently), as is the exception of a finished task
-// that nobody read. Every suspended task is destroyed by ResetForTests. Main thread only.
+// that nobody read. One coroutine at a time may await a task (a second one gets ZemraException).
+// Every suspended task is destroyed by ResetForTests. Main thread only.
 #pragma once
 
 #include "zemra/core/zemra_exception.h"
@@ -115,7 +116,10 @@ public:
                 _task._handle.promise().continuation = {};
         }
         bool await_ready() const noexcept { return !_task._handle || _task._handle.promise().done; }
-        template <typename P> void await_suspend(std::coroutine_handle<P> h) noexcept {
+        // One coroutine at a time may wait for a task; a second waiter is refused (it would never resume).
+        template <typename P> void await_suspend(std::coroutine_handle<P> h) {
+            if (_task._handle.promise().continuation)
+                throw ZemraException("Task is already awaited by another coroutine");
             auto s = detail::Suspension::Of(h);
             _awaiting = s.handle;
             _suspended = true;

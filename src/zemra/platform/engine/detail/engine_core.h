@@ -37,6 +37,8 @@ public:
     // Scene roots: objects without a parent, per scene id, in order.
     static const std::vector<SceneObject *> &Roots(int sceneId);
     static void RemoveRoot(SceneObject *object);
+    // Takes the object out of its parent's children (or its scene's roots); the caller re-links it.
+    static void Detach(SceneObject *object);
     static void AddRoot(SceneObject *object, int sceneId);
     static void SetSceneOfSubtree(SceneObject *object, int sceneId);
     static int ActiveScene();
