@@ -11,8 +11,9 @@
 //   OnDestroy  when it or its object is torn down (only if OnCreate ran).
 // An exception escaping a callback is caught, logged as an exception entry naming the behaviour
 // ("Type on ObjectName"), and the engine goes on. Routines (StartRoutine) are Task<> coroutines owned
-// by the behaviour: they stop, without running further, when it is destroyed. Owned by its object;
-// hold a WeakHandle across frames. Main thread only.
+// by the behaviour: they keep running while it is disabled or its object inactive, and stop, without
+// running further, when it is destroyed (a task a routine was awaiting is not stopped: it runs on
+// detached). Owned by its object; hold a WeakHandle across frames. Main thread only.
 #pragma once
 
 #include "zemra/platform/engine/weak_handle.h"
