@@ -1,4 +1,5 @@
 #include "content-builder/content_builder.h"
+#include "zemra/platform/catalog/asset_bundle.h"
 #include "zemra/platform/catalog/bundle_cache.h"
 #include "zemra/platform/catalog/catalog_paths.h"
 #include "zemra/platform/catalog/catalog_system.h"
@@ -198,7 +199,16 @@ TEST_F(CatalogSystemTest, LoadsADataAssetFromThePackageAsItsRecord) {
     EXPECT_EQ(record->Name, "Sample");
     EXPECT_EQ(record->name, "GameLoadConfig");
     EXPECT_EQ(_server.RequestCount(), 0); // a local bundle: nothing fetched
+
+    // The bundle itself, by its file name.
+    auto bundle = CatalogSystem::LoadAsset<AssetBundle>("shared.bundle");
+    ASSERT_TRUE(Finish(bundle));
+    ASSERT_TRUE(bundle.ResultAs<AssetBundle>()) << bundle.Error();
+    EXPECT_TRUE(bundle.ResultAs<AssetBundle>()->Contains("Shared/config.txt"));
+    EXPECT_EQ(CatalogSystem::LoadedBundleCount(), 1u);
     config.Release();
+    bundle.Release();
+    EXPECT_EQ(CatalogSystem::LoadedBundleCount(), 0u);
 }
 
 TEST_F(CatalogSystemTest, UnknownKeyFailsWithTheDocumentedError) {
@@ -372,6 +382,18 @@ TEST_F(CatalogSystemTest, HandlersRunOnceOnALaterFrameEvenWhenAddedAfterCompleti
     Engine::Step(1.0f / 60);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(late, 1);
+
+    // A slower catalog: handlers three frames after completion.
+    CatalogSystem::SetCompletionDelayFrames(3);
+    auto slow = CatalogSystem::GetResourceLocations("Launch", std::nullopt);
+    int slowCalls = 0;
+    slow.AddCompleted([&](OperationHandle &) { ++slowCalls; });
+    Engine::Step(1.0f / 60);
+    Engine::Step(1.0f / 60);
+    EXPECT_EQ(slowCalls, 0);
+    Engine::Step(1.0f / 60);
+    EXPECT_EQ(slowCalls, 1);
+    CatalogSystem::SetCompletionDelayFrames(1);
 
     // Released before completion: no handler.
     auto load = CatalogSystem::LoadAsset<TextAsset>("Shared/config.txt");

@@ -160,6 +160,9 @@ OperationHandle CatalogSystem::LoadScene(const std::string &key, LoadSceneMode m
     return OperationHandle(op);
 }
 
+void CatalogSystem::SetCompletionDelayFrames(int frames) { detail::SetCompletionDelayFrames(frames); }
+int CatalogSystem::CompletionDelayFrames() { return detail::CompletionDelayFrames(); }
+
 bool CatalogSystem::IsBundleLoaded(const std::string &bundleName) {
     return detail::LoadedBundles::IsLoaded(bundleName);
 }

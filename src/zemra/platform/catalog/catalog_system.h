@@ -87,6 +87,10 @@ public:
     // priority change nothing.
     static OperationHandle LoadScene(const std::string &key, LoadSceneMode mode = LoadSceneMode::Single,
                                      bool activateOnLoad = true, int priority = 100);
+    // Completion handlers run this many frames after their operation completes (default 1, at
+    // least 1), so tests can model a slow catalog; statuses and results are not delayed.
+    static void SetCompletionDelayFrames(int frames);
+    static int CompletionDelayFrames();
     static bool IsBundleLoaded(const std::string &bundleName);
     static size_t LoadedBundleCount();
 };

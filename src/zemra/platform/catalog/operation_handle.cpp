@@ -4,6 +4,8 @@
 #include "zemra/platform/catalog/detail/catalog_operation.h"
 #include "zemra/platform/engine/log_console.h"
 
+#include <algorithm>
+
 namespace zemra {
 
 const char *ToString(OperationStatus status) {
@@ -28,11 +30,13 @@ namespace {
 
 struct Pending {
     std::vector<std::shared_ptr<CatalogOperation>> queue;
+    int delayFrames = 1;
+    uint64_t pumps = 0; // completion pumps run so far
 };
 
 Pending &PendingState() {
     static Pending state;
-    static const bool registered = ResetRegistry::Register("CatalogOperations", [] { state.queue.clear(); });
+    static const bool registered = ResetRegistry::Register("CatalogOperations", [] { state = Pending{}; });
     (void)registered;
     return state;
 }
@@ -50,9 +54,15 @@ std::shared_ptr<CatalogOperation> NewOperation(std::string debugName) {
 }
 
 void ScheduleCompletion(const std::shared_ptr<CatalogOperation> &operation) {
-    auto &q = PendingState().queue;
-    if (std::find(q.begin(), q.end(), operation) == q.end()) q.push_back(operation);
+    auto &state = PendingState();
+    auto &q = state.queue;
+    if (std::find(q.begin(), q.end(), operation) != q.end()) return;
+    operation->duePump = state.pumps + uint64_t(state.delayFrames);
+    q.push_back(operation);
 }
+
+void SetCompletionDelayFrames(int frames) { PendingState().delayFrames = std::max(1, frames); }
+int CompletionDelayFrames() { return PendingState().delayFrames; }
 
 void CatalogOperation::Succeed() {
     if (done) return;
@@ -85,8 +95,13 @@ void CatalogOperation::ReleaseOne() {
 }
 
 void DispatchCompletions() {
-    auto batch = std::move(PendingState().queue);
-    PendingState().queue.clear();
+    auto &state = PendingState();
+    ++state.pumps;
+    std::vector<std::shared_ptr<CatalogOperation>> batch;
+    auto due = std::stable_partition(state.queue.begin(), state.queue.end(),
+                                     [&](const auto &op) { return op->duePump > state.pumps; });
+    batch.assign(std::make_move_iterator(due), std::make_move_iterator(state.queue.end()));
+    state.queue.erase(due, state.queue.end());
     for (const auto &op : batch) {
         if (!op->done || op->refCount <= 0) continue;
         auto handlers = std::move(op->handlers);

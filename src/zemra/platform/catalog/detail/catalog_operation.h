@@ -30,6 +30,7 @@ struct CatalogOperation : std::enable_shared_from_this<CatalogOperation> {
 
     std::vector<std::pair<int, OperationHandle::Completed>> handlers;
     int nextHandlerId = 1;
+    uint64_t duePump = 0; // the completion pump that runs the handlers
 
     void Succeed();
     void Fail(std::string why);
@@ -44,6 +45,9 @@ void ScheduleCompletion(const std::shared_ptr<CatalogOperation> &operation);
 void DispatchCompletions();
 // "Invalid key '<key>' for type <kind>", the error of operations on keys no locator has.
 std::string InvalidKeyError(const std::string &key, std::optional<std::type_index> type);
+// Handlers run this many completion pumps (frames) after the operation completes; at least 1.
+void SetCompletionDelayFrames(int frames);
+int CompletionDelayFrames();
 // Operations whose handlers wait for the pump (tests).
 size_t PendingCompletions();
 
