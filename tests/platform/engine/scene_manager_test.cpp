@@ -223,13 +223,17 @@ TEST_F(SceneManagerTest, ParsesJsonDescriptions) {
     EXPECT_EQ(d.objects[0].behaviours.at(0).fields, R"({"count":9})");
     EXPECT_FALSE(d.objects[0].children.at(0).active);
 
-    const std::pair<const char *, const char *> bad[] = {
+    const std::pair<std::string, const char *> bad[] = {
         {"{", "launch.json: not a JSON document"},
         {R"({"objects": []})", "launch.json: missing \"name\""},
         {R"({"name": "S", "objects": [{"active": true}]})", "launch.json: objects[0]: missing \"name\""},
         {R"({"name": "S", "objects": [{"name": "A", "behaviours": [{}]}]})", "missing \"type\""},
         {R"({"name": "S", "objects": [{"name": "A", "position": [1, 2]}]})", "expected an array of 3 numbers"},
         {R"({"name": "S", "objects": [{"name": "A", "active": 1}]})", "objects[0](A).active: expected true or false"},
+        {R"({"name": "S", "objects": [{"name": "A", "position": [1e300, 0, 0]}]})", "number out of range"},
+        {R"({"name": "S", "objects": [{"name": "A", "behaviours": [{"type": "T", "fields": {"f": )" +
+             std::string(100, '[') + std::string(100, ']') + "}}]}]}",
+         "values nested too deeply"},
     };
     for (const auto &[text, message] : bad) {
         try {

@@ -4,13 +4,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 namespace zemra {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Deeper trees than this are refused rather than walked recursively.
+// Deeper trees than these are refused rather than walked recursively.
 constexpr int MaxDepth = 256;
+constexpr size_t MaxFieldDepth = 64;
+
+// Without recursion, so that a hostile document cannot exhaust the stack here.
+bool NestedDeeperThan(const Json &root, size_t limit) {
+    std::vector<std::pair<const Json *, size_t>> stack{{&root, 1}};
+    while (!stack.empty()) {
+        auto [value, depth] = stack.back();
+        stack.pop_back();
+        if (!value->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const auto &child : *value) stack.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
 
 struct Reader {
     const std::string &source;
@@ -47,7 +65,9 @@ struct Reader {
         float c[3];
         for (size_t i = 0; i < 3; ++i) {
             if (!value[i].is_number()) Fail(path, "expected an array of 3 numbers");
-            c[i] = value[i].get<float>();
+            double d = value[i].get<double>();
+            if (!(std::fabs(d) <= std::numeric_limits<float>::max())) Fail(path, "number out of range");
+            c[i] = static_cast<float>(d);
         }
         return {c[0], c[1], c[2]};
     }
@@ -75,7 +95,10 @@ struct Reader {
                 if (!type) Fail(at, "missing \"type\"");
                 behaviour.type = type->get<std::string>();
                 if (auto *v = Member(b, "enabled", Json::value_t::boolean, at)) behaviour.enabled = v->get<bool>();
-                if (auto *v = Member(b, "fields", Json::value_t::object, at)) behaviour.fields = v->dump();
+                if (auto *v = Member(b, "fields", Json::value_t::object, at)) {
+                    if (NestedDeeperThan(*v, MaxFieldDepth)) Fail(at + ".fields", "values nested too deeply");
+                    behaviour.fields = v->dump();
+                }
                 object.behaviours.push_back(std::move(behaviour));
             }
         }
