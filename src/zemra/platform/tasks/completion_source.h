@@ -2,7 +2,8 @@
 // task finishes when SetResult (or SetException) is called, and the coroutines awaiting those tasks
 // resume inside that call, in the order they started waiting. A source that is never completed
 // leaves its tasks waiting (until ResetForTests destroys them). Completing twice is misuse:
-// SetResult/SetException throw ZemraException, the Try forms return false. Main thread only.
+// SetResult/SetException throw ZemraException, the Try forms return false. Copies of a source
+// share its one completion (pass it by value into the code that completes it). Main thread only.
 #pragma once
 
 #include "zemra/core/zemra_exception.h"
