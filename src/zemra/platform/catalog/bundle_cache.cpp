@@ -39,9 +39,12 @@ void BundleCache::Scan() const {
 }
 
 bool BundleCache::IsCached(const std::string &bundleName, const std::string &hash) const {
-    if (CachedPath(bundleName, hash).empty()) return false;
+    if (_path.empty() || !IsSafeFileName(bundleName) || !IsSafeFileName(hash)) return false;
     if (!_scanned) Scan();
-    return _index.count(bundleName + "/" + hash) > 0;
+    // A reused key buffer: size passes ask for thousands of bundles.
+    static thread_local std::string key;
+    key.assign(bundleName).append(1, '/').append(hash);
+    return _index.count(key) > 0;
 }
 
 void BundleCache::NoteStored(const std::string &bundleName, const std::string &hash) const {
@@ -106,6 +109,7 @@ namespace {
 struct CacheState {
     std::string defaultPath; // empty: derived from the persistent folder
     std::shared_ptr<BundleCache> defaultCache;
+    uint64_t defaultCacheVersion = 0;
     std::shared_ptr<BundleCache> writing;
     std::vector<std::shared_ptr<BundleCache>> caches; // the default cache first
 };
@@ -124,6 +128,12 @@ std::string DefaultPath() {
     return persistent.empty() ? std::string() : persistent + "/BundleCache";
 }
 
+// The default cache stays valid while neither its set path nor the placeholders changed.
+bool DefaultCacheCurrent() {
+    auto &s = State();
+    return s.defaultCache && s.defaultCacheVersion == CatalogPaths::Version();
+}
+
 } // namespace
 
 void BundleCacheSet::SetDefaultCachePath(const std::string &path) {
@@ -139,6 +149,8 @@ void BundleCacheSet::SetDefaultCachePath(const std::string &path) {
 
 std::shared_ptr<BundleCache> BundleCacheSet::DefaultCache() {
     auto &s = State();
+    if (DefaultCacheCurrent()) return s.defaultCache;
+    s.defaultCacheVersion = CatalogPaths::Version();
     std::string path = DefaultPath();
     if (!s.defaultCache || s.defaultCache->Path() != path) {
         if (s.defaultCache)

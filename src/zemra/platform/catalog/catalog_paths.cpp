@@ -7,16 +7,29 @@
 namespace zemra {
 namespace {
 
+uint64_t version = 1;
+
 std::unordered_map<std::string, std::string> &Vars() {
     static std::unordered_map<std::string, std::string> vars;
-    static const bool registered = ResetRegistry::Register("CatalogPaths", [] { vars.clear(); });
+    static const bool registered = ResetRegistry::Register("CatalogPaths", [] {
+        vars.clear();
+        ++version;
+    });
     (void)registered;
     return vars;
 }
 
 } // namespace
 
-void CatalogPaths::Set(const std::string &name, const std::string &value) { Vars()[name] = value; }
+void CatalogPaths::Set(const std::string &name, const std::string &value) {
+    Vars()[name] = value;
+    ++version;
+}
+
+uint64_t CatalogPaths::Version() {
+    Vars();
+    return version;
+}
 
 std::string CatalogPaths::Get(const std::string &name) {
     auto &v = Vars();

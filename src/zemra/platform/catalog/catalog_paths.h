@@ -4,6 +4,7 @@
 // unknown placeholder is left as written. Main thread only; reset between tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zemra {
@@ -13,6 +14,8 @@ public:
     static void Set(const std::string &name, const std::string &value);
     static std::string Get(const std::string &name);
     static std::string Expand(const std::string &text);
+    // Grows with every Set (and reset), so derived values know when to recompute.
+    static uint64_t Version();
 };
 
 } // namespace zemra

@@ -23,7 +23,8 @@ SystemState &State() {
 } // namespace
 
 int64_t BundleRequestOptions::ComputeSize(const ResourceLocation &location) const {
-    if (!CatalogSystem::IsRemoteId(CatalogSystem::TransformInternalId(location))) return 0;
+    const auto &transform = CatalogSystem::InternalIdTransformFunc();
+    if (!CatalogSystem::IsRemoteId(transform ? transform(location) : location.InternalId())) return 0;
     return BundleCacheSet::IsCached(bundleName, hash) ? 0 : bundleSize;
 }
 
