@@ -18,10 +18,9 @@ void BufferReader::SetBuffer(std::span<const uint8_t> buffer, bool littleEndian)
     _littleEndian = littleEndian;
 }
 
-void BufferReader::ThrowOutOfRange(int32_t size) const {
-    int64_t end = static_cast<int64_t>(_pos) + size;
-    throw ZemraException(
-        format("读取（pos + size = {0} + {1} = {2}）超出buffer({3})范围", _pos, size, end, _bufferLength));
+void BufferReader::ThrowOutOfRange(int32_t pos, int32_t size, int32_t length) {
+    int64_t end = static_cast<int64_t>(pos) + size;
+    throw ZemraException(format("读取（pos + size = {0} + {1} = {2}）超出buffer({3})范围", pos, size, end, length));
 }
 
 std::string BufferReader::DecodeUtf8(std::string_view bytes) {

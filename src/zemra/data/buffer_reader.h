@@ -142,9 +142,11 @@ private:
         // wrap, so a position near the top of the range never slips past the check.
         auto pos = static_cast<uint32_t>(_pos), length = static_cast<uint32_t>(_bufferLength);
         if (pos > length || static_cast<uint32_t>(size) > length - pos) [[unlikely]]
-            ThrowOutOfRange(size);
+            ThrowOutOfRange(_pos, size, _bufferLength);
     }
-    [[noreturn]] void ThrowOutOfRange(int32_t size) const;
+    // Static, taking values: the reader's address must not escape, or every read after a call
+    // (a string's copy) would reload its fields from memory.
+    [[noreturn]] static void ThrowOutOfRange(int32_t pos, int32_t size, int32_t length);
     static std::string DecodeUtf8(std::string_view bytes);
     // Whole words, the last one overlapping, so short strings cost two or three loads.
     static bool IsAscii(const char *bytes, size_t n) {
