@@ -1,19 +1,7 @@
-// Behaviour: the base class of script components attached to a SceneObject. The engine calls its
-// callbacks in this documented order (see engine.h for the frame):
-//   OnCreate   inside AddBehaviour when the object is active in the hierarchy, else when it first
-//              becomes active (exactly once);
-//   OnEnable   after OnCreate, and whenever the behaviour becomes enabled on an active object;
-//   OnFirstFrame  once, in the first frame step after the behaviour is enabled and active, before
-//              its first Update;
-//   FixedUpdate / Update / LateUpdate  each frame while enabled on an active object (fixed updates
-//              zero or more times, on the fixed step);
-//   OnDisable  when it stops being enabled-and-active, including just before destruction;
-//   OnDestroy  when it or its object is torn down (only if OnCreate ran).
-// An exception escaping a callback is caught, logged as an exception entry naming the behaviour
-// ("Type on ObjectName"), and the engine goes on. Routines (StartRoutine) are Task<> coroutines owned
-// by the behaviour: they keep running while it is disabled or its object inactive, and stop, without
-// running further, when it is destroyed (a task a routine was awaiting is not stopped: it runs on
-// detached). Owned by its object; hold a WeakHandle across frames. Main thread only.
+// Behaviour: the base class of script components attached to a SceneObject, with the engine's
+// callbacks (creation, enable, first frame, fixed/every-frame/late updates, disable, destroy) and the
+// per-frame routines that stop with it. Owned by its object; main thread only; escaping exceptions
+// are logged naming the behaviour. The exact order is documented above the class.
 #pragma once
 
 #include "zemra/platform/engine/weak_handle.h"
@@ -38,6 +26,21 @@ struct BehaviourAccess;
 // Identifies a routine started on a behaviour; 0 is "none".
 using RoutineId = uint64_t;
 
+// The engine calls a behaviour's callbacks in this order (engine.h gives the frame's phases):
+//   OnCreate   inside AddBehaviour when the object is active in the hierarchy, else when it first
+//              becomes active (exactly once);
+//   OnEnable   after OnCreate, and whenever the behaviour becomes enabled on an active object;
+//   OnFirstFrame  once, in the first frame step after the behaviour is enabled and active, before
+//              its first Update;
+//   FixedUpdate / Update / LateUpdate  each frame while enabled on an active object (fixed updates
+//              zero or more times, on the fixed step);
+//   OnDisable  when it stops being enabled-and-active, including just before destruction;
+//   OnDestroy  when it or its object is torn down (only if OnCreate ran).
+// An exception escaping a callback is caught, logged as an exception entry naming the behaviour
+// ("Type on ObjectName"), and the engine goes on. Routines (StartRoutine) are Task<> coroutines owned
+// by the behaviour: they keep running while it is disabled or its object inactive, and stop, without
+// running further, when it is destroyed (a task a routine was awaiting is not stopped: it runs on
+// detached). Owned by its object; hold a WeakHandle across frames. Main thread only.
 class Behaviour {
 public:
     virtual ~Behaviour();

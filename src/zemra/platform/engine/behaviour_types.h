@@ -1,10 +1,5 @@
-// The registry of behaviour types that scene descriptions name: a type registers under a name with
-// the fields a description may set, read with the data-asset field readers (bool, integers and
-// enums, float, double, std::string, vectors, registered records). Registration is permanent (code
-// images register their own types when they load); re-registering a type replaces its fields.
-//   static const auto registered = BehaviourTypes::Register<ModuleBase>("ModuleBase")
-//       .Field("_priority", &ModuleBase::_priority);
-// Main thread only.
+// The registry of behaviour types that scene descriptions name, with the fields a description may
+// set. Filled at load time (and by code images); permanent; main thread only.
 #pragma once
 
 #include "zemra/platform/engine/behaviour.h"
@@ -17,6 +12,13 @@
 
 namespace zemra {
 
+// The registry of behaviour types that scene descriptions name: a type registers under a name with
+// the fields a description may set, read with the data-asset field readers (bool, integers and
+// enums, float, double, std::string, vectors, registered records). Registration is permanent (code
+// images register their own types when they load); re-registering a type replaces its fields.
+//   static const auto registered = BehaviourTypes::Register<ModuleBase>("ModuleBase")
+//       .Field("_priority", &ModuleBase::_priority);
+// Main thread only.
 class BehaviourTypes {
 public:
     template <typename T> class Builder {

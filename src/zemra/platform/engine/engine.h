@@ -1,5 +1,19 @@
-// Engine: the stepped frame loop and the operations on the scene as a whole. Step(dt) runs one
-// frame in this fixed order:
+// Engine: the stepped frame loop (Step, called by the host program and by tests) and the
+// operations on the scene as a whole (destroy, instantiate, find by type, completion pumps). The
+// frame's phases are fixed and documented above the class; callbacks' exceptions are logged, never
+// propagated. Main thread only.
+#pragma once
+
+#include "zemra/platform/engine/behaviour.h"
+#include "zemra/platform/engine/scene_object.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zemra {
+
+// Step(dt) runs one frame in this fixed order:
 //   1. clocks: Time::AdvanceFrame(dt), the task clock, expired debug lines dropped;
 //   2. completion pumps, in registration order (web, file and catalog layers deliver what finished);
 //   3. OnFirstFrame of behaviours enabled since the last frame, in creation order;
@@ -12,17 +26,6 @@
 // exception escaping any callback, pump or routine is logged as an exception entry (naming the
 // behaviour or pump) and the frame goes on. Step must not be called from inside a frame (throws
 // ZemraException). Main thread only; ResetForTests frees every object without callbacks.
-#pragma once
-
-#include "zemra/platform/engine/behaviour.h"
-#include "zemra/platform/engine/scene_object.h"
-
-#include <functional>
-#include <string>
-#include <vector>
-
-namespace zemra {
-
 class Engine {
 public:
     static void Step(float dt);

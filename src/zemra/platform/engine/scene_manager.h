@@ -1,15 +1,7 @@
-// Scenes: groups of root scene objects. The engine starts with one active, empty scene
-// ("Untitled"); objects created at the root join the active scene; objects marked persistent move
-// to the "Persistent" scene when a single-mode load replaces the others. Loading a description:
-//   LoadScene checks it at once: every behaviour type must be registered and every field value of
-//   the right kind, else it throws ZemraException naming the type or field, and nothing changes.
-//   The load itself happens at the end of the next frame step (never inside the call): single mode
-//   first destroys every object that is not persistent (OnDisable, then OnDestroy), raising the
-//   scene-unloaded listeners once per unloaded scene, then builds the new scene and makes it the
-//   active one; additive mode only builds. The new objects get OnCreate/OnEnable while it builds,
-//   OnFirstFrame on the frame after. Then the operation is done and its completion callbacks run.
-// Named descriptions can be registered for loading by name (unknown name: ZemraException
-// "Unknown scene '<name>'"). Main thread only; ResetForTests returns to one empty scene.
+// Scenes: groups of root scene objects, loaded from descriptions in single or additive mode and
+// unloaded, each completing on a later frame. Used by the host program (boot scene) and the catalog
+// layer (content scenes). Misuse and bad descriptions throw ZemraException naming the problem; the
+// rules are documented above SceneManager. Main thread only.
 #pragma once
 
 #include "zemra/platform/engine/scene_description.h"
@@ -57,6 +49,18 @@ private:
     std::vector<std::function<void(SceneOperation &)>> _completed;
 };
 
+// The engine starts with one active, empty scene
+// ("Untitled"); objects created at the root join the active scene; objects marked persistent move
+// to the "Persistent" scene when a single-mode load replaces the others. Loading a description:
+//   LoadScene checks it at once: every behaviour type must be registered and every field value of
+//   the right kind, else it throws ZemraException naming the type or field, and nothing changes.
+//   The load itself happens at the end of the next frame step (never inside the call): single mode
+//   first destroys every object that is not persistent (OnDisable, then OnDestroy), raising the
+//   scene-unloaded listeners once per unloaded scene, then builds the new scene and makes it the
+//   active one; additive mode only builds. The new objects get OnCreate/OnEnable while it builds,
+//   OnFirstFrame on the frame after. Then the operation is done and its completion callbacks run.
+// Named descriptions can be registered for loading by name (unknown name: ZemraException
+// "Unknown scene '<name>'"). Main thread only; ResetForTests returns to one empty scene.
 class SceneManager {
 public:
     static std::shared_ptr<SceneOperation> LoadScene(const SceneDescription &description,

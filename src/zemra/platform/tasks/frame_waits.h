@@ -1,3 +1,12 @@
+// The frame-checked waits of tasks and behaviour routines (NextFrame, Delay, WaitUntil,
+// WaitForSeconds), resumed by the frame loop no earlier than the next frame. Main thread only;
+// the exact rules (and a g++ 12 pitfall) are documented below.
+#pragma once
+
+#include "zemra/platform/tasks/frame_scheduler.h"
+
+#include <functional>
+
 // The frame-checked waits of tasks and behaviour routines: `co_await NextFrame()`,
 // `co_await Delay(ms)`, `co_await WaitUntil(pred)`, and the reusable WaitForSeconds. Each is
 // checked once a frame by FrameScheduler::Pump, no earlier than the frame after the one the wait
@@ -7,12 +16,6 @@
 // With g++ 12, a temporary with a destructor inside a co_await expression (a lambda capturing a
 // shared_ptr passed straight to WaitUntil) is destroyed twice: build the predicate or the awaiter
 // beforehand, in a named variable or a function returning the awaiter.
-#pragma once
-
-#include "zemra/platform/tasks/frame_scheduler.h"
-
-#include <functional>
-
 namespace zemra {
 
 namespace detail {

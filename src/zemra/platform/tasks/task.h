@@ -1,10 +1,6 @@
-// Task<T>: an awaitable coroutine on the main thread. A task starts at once and runs synchronously up
-// to its first wait; `co_await task` resumes the awaiter as soon as the task finishes (inside the
-// same call that finished it) and hands over its result, or rethrows its exception. Dropping a
-// Task, or calling Forget(), detaches it: it runs on, and an exception it ends with is logged to the
-// log console as an exception entry (never lost silently), as is the exception of a finished task
-// that nobody read. One coroutine at a time may await a task (a second one gets ZemraException).
-// Every suspended task is destroyed by ResetForTests. Main thread only.
+// Task<T>: an awaitable coroutine on the main thread that starts at once, carries its result or
+// exception to its awaiter, and logs an exception nobody observes. The rules are documented above
+// the class; every suspended task is destroyed by ResetForTests.
 #pragma once
 
 #include "zemra/core/zemra_exception.h"
@@ -41,6 +37,13 @@ public:
 
 } // namespace detail
 
+// Task<T>: an awaitable coroutine on the main thread. A task starts at once and runs synchronously up
+// to its first wait; `co_await task` resumes the awaiter as soon as the task finishes (inside the
+// same call that finished it) and hands over its result, or rethrows its exception. Dropping a
+// Task, or calling Forget(), detaches it: it runs on, and an exception it ends with is logged to the
+// log console as an exception entry (never lost silently), as is the exception of a finished task
+// that nobody read. One coroutine at a time may await a task (a second one gets ZemraException).
+// Every suspended task is destroyed by ResetForTests. Main thread only.
 template <typename T> class Task final : private detail::FrameOwner {
 public:
     using promise_type = detail::TaskPromise<T>;
