@@ -1,6 +1,7 @@
 #include "zemra/platform/engine/behaviour.h"
 
 #include "recorder.h"
+#include "zemra/base/reset_registry.h"
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/tasks/frame_waits.h"
@@ -205,6 +206,22 @@ TEST_F(BehaviourTest, StartingARoutineOnADeadBehaviourThrowsAndStopsIt) {
     EXPECT_THROW(b->StartRoutine(CountFrames(&frames)), ZemraException);
     Engine::Step(0.016f);
     EXPECT_EQ(frames, 0);
+    EXPECT_EQ(FrameScheduler::WaitingCount(), 0u);
+}
+
+TEST_F(BehaviourTest, ResetDestroysWaitingRoutinesWithTheirBehaviours) {
+    struct Probe {
+        bool *destroyed;
+        ~Probe() { *destroyed = true; }
+    };
+    bool destroyed = false;
+    auto *b = SceneObject::Create("A")->AddBehaviour<Behaviour>();
+    b->StartRoutine([](bool *flag) -> Task<> {
+        Probe probe{flag};
+        for (;;) co_await Delay(1000);
+    }(&destroyed));
+    ResetForTests();
+    EXPECT_TRUE(destroyed);
     EXPECT_EQ(FrameScheduler::WaitingCount(), 0u);
 }
 
