@@ -21,7 +21,7 @@ std::vector<std::string> SplitDots(const std::string &text) {
     }
 }
 
-// Integer parsing as the original runtime does it: surrounding white space and a sign allowed.
+// Lenient integer parsing: version files written by hand may carry surrounding white space or a sign.
 int32_t ParsePart(const std::string &part, const std::string &version) {
     size_t begin = 0, end = part.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(part[begin]))) ++begin;
