@@ -1,24 +1,16 @@
 #include "zemra/core/zemra_exception.h"
 #include "zemra/data/buffer_reader.h"
 
+#include "support/thrown.h"
+
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 
 namespace zemra {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string ErrorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const ZemraException &e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 TEST(BufferReaderTest, ReadsInt32InEitherByteOrder) {
     const Bytes big{0, 0, 1, 2}, little{2, 1, 0, 0};
@@ -30,7 +22,7 @@ TEST(BufferReaderTest, ReadPastTheEndThrowsAndKeepsThePosition) {
     const Bytes bytes(12);
     BufferReader reader(bytes);
     reader.SetPos(10);
-    EXPECT_EQ(ErrorOf([&] { reader.ReadInt32(); }), "读取（pos + size = 10 + 4 = 14）超出buffer(12)范围");
+    EXPECT_EQ(test::ThrownMessage([&] { reader.ReadInt32(); }), "读取（pos + size = 10 + 4 = 14）超出buffer(12)范围");
     EXPECT_EQ(reader.Pos(), 10);
     EXPECT_EQ(reader.ReadUInt16(), 0);
     EXPECT_EQ(reader.Pos(), 12);
@@ -40,9 +32,9 @@ TEST(BufferReaderTest, NegativePositionsAndCountsAreOutOfRange) {
     const Bytes bytes(8);
     BufferReader reader(bytes);
     reader.SetPos(-1);
-    EXPECT_EQ(ErrorOf([&] { reader.ReadUByte(); }), "读取（pos + size = -1 + 1 = 0）超出buffer(8)范围");
+    EXPECT_EQ(test::ThrownMessage([&] { reader.ReadUByte(); }), "读取（pos + size = -1 + 1 = 0）超出buffer(8)范围");
     reader.SetPos(4);
-    EXPECT_EQ(ErrorOf([&] { reader.Skip(-2); }), "读取（pos + size = 4 + -2 = 2）超出buffer(8)范围");
+    EXPECT_EQ(test::ThrownMessage([&] { reader.Skip(-2); }), "读取（pos + size = 4 + -2 = 2）超出buffer(8)范围");
     EXPECT_EQ(reader.Pos(), 4);
 }
 
@@ -50,7 +42,7 @@ TEST(BufferReaderTest, EndOffsetIsComputedWithoutWrapping) {
     const Bytes bytes(8);
     BufferReader reader(bytes);
     reader.SetPos(std::numeric_limits<int32_t>::max() - 1);
-    EXPECT_EQ(ErrorOf([&] { reader.ReadInt32(); }),
+    EXPECT_EQ(test::ThrownMessage([&] { reader.ReadInt32(); }),
               "读取（pos + size = 2147483646 + 4 = 2147483650）超出buffer(8)范围");
     reader.SetPos(std::numeric_limits<int32_t>::max());
     EXPECT_TRUE(reader.IsEnd());
@@ -62,11 +54,11 @@ TEST(BufferReaderTest, EndOffsetIsComputedWithoutWrapping) {
 TEST(BufferReaderTest, StringAndBytePayloadsAreRangeChecked) {
     const Bytes string{0, 5, 'a', 'b'};
     BufferReader reader(string);
-    EXPECT_EQ(ErrorOf([&] { reader.ReadString(); }), "读取（pos + size = 2 + 5 = 7）超出buffer(4)范围");
+    EXPECT_EQ(test::ThrownMessage([&] { reader.ReadString(); }), "读取（pos + size = 2 + 5 = 7）超出buffer(4)范围");
     reader.Reset();
-    EXPECT_EQ(ErrorOf([&] { reader.ReadBytes(); }), "读取（pos + size = 2 + 5 = 7）超出buffer(4)范围");
+    EXPECT_EQ(test::ThrownMessage([&] { reader.ReadBytes(); }), "读取（pos + size = 2 + 5 = 7）超出buffer(4)范围");
     const Bytes lengthOnly{0};
-    EXPECT_EQ(ErrorOf([&] { BufferReader(lengthOnly).ReadString(); }),
+    EXPECT_EQ(test::ThrownMessage([&] { BufferReader(lengthOnly).ReadString(); }),
               "读取（pos + size = 0 + 2 = 2）超出buffer(1)范围");
 }
 
@@ -106,14 +98,14 @@ TEST(BufferReaderTest, IsEndWhenAtMostOneByteIsLeft) {
     reader.Skip(1);
     EXPECT_TRUE(reader.IsEnd());
     EXPECT_EQ(reader.GetRemainByteSize(), 1);
-    EXPECT_EQ(ErrorOf([&] { reader.Skip(2); }), "读取（pos + size = 2 + 2 = 4）超出buffer(3)范围");
+    EXPECT_EQ(test::ThrownMessage([&] { reader.Skip(2); }), "读取（pos + size = 2 + 2 = 4）超出buffer(3)范围");
 }
 
 TEST(BufferReaderTest, EmptyReaderHasNothingToRead) {
     BufferReader reader;
     EXPECT_EQ(reader.Length(), 0);
     EXPECT_TRUE(reader.IsEnd());
-    EXPECT_EQ(ErrorOf([&] { reader.ReadBool(); }), "读取（pos + size = 0 + 1 = 1）超出buffer(0)范围");
+    EXPECT_EQ(test::ThrownMessage([&] { reader.ReadBool(); }), "读取（pos + size = 0 + 1 = 1）超出buffer(0)范围");
 }
 
 TEST(BufferReaderTest, ReadsIntegersByValueType) {
@@ -135,9 +127,11 @@ TEST(BufferReaderTest, ReadsIntegersByValueType) {
         EXPECT_EQ(reader.Pos(), c.size);
     }
     BufferReader reader(bytes);
-    EXPECT_EQ(ErrorOf([&] { reader.ReadUIntByType(ValueType::Int32); }), "ReadUIntByType不支持此类型（Int32）读取");
-    EXPECT_EQ(ErrorOf([&] { reader.ReadIntByType(ValueType::String); }), "ReadUIntByType不支持此类型（String）读取");
-    EXPECT_EQ(ErrorOf([&] { reader.ReadIntByType(static_cast<ValueType>(99)); }),
+    EXPECT_EQ(test::ThrownMessage([&] { reader.ReadUIntByType(ValueType::Int32); }),
+              "ReadUIntByType不支持此类型（Int32）读取");
+    EXPECT_EQ(test::ThrownMessage([&] { reader.ReadIntByType(ValueType::String); }),
+              "ReadUIntByType不支持此类型（String）读取");
+    EXPECT_EQ(test::ThrownMessage([&] { reader.ReadIntByType(static_cast<ValueType>(99)); }),
               "ReadUIntByType不支持此类型（99）读取");
 }
 

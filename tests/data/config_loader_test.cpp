@@ -6,9 +6,9 @@
 #include "zemra/data/config_map.h"
 #include "zemra/data/config_map_list.h"
 
-#include <gtest/gtest.h>
+#include "support/thrown.h"
 
-#include <functional>
+#include <gtest/gtest.h>
 
 namespace zemra {
 namespace {
@@ -63,15 +63,6 @@ Bytes StageTable(const std::vector<std::pair<int32_t, int32_t>> &rows, int8_t ve
     return bytes;
 }
 
-std::string ErrorOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const ZemraException &e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
-
 TEST(ConfigLoaderTest, ListReadsTheEnvelopeAndRowsInFileOrder) {
     ConfigList<HeroItem> table;
     table.Load(kHeroTable);
@@ -90,8 +81,8 @@ TEST(ConfigLoaderTest, ListIndexedFromOneRejectsZeroAndPastTheEnd) {
     table.Load(kHeroTable);
     EXPECT_EQ(table.GetItem(1).id, 10);
     EXPECT_EQ(table.GetItem(3).id, 10);
-    EXPECT_EQ(ErrorOf([&] { table.GetItem(0); }), "ConfigList（ConfigList`1）指定索引（0）超出范围（1~4）");
-    EXPECT_EQ(ErrorOf([&] { table.GetItem(4); }), "ConfigList（ConfigList`1）指定索引（4）超出范围（1~4）");
+    EXPECT_EQ(test::ThrownMessage([&] { table.GetItem(0); }), "ConfigList（ConfigList`1）指定索引（0）超出范围（1~4）");
+    EXPECT_EQ(test::ThrownMessage([&] { table.GetItem(4); }), "ConfigList（ConfigList`1）指定索引（4）超出范围（1~4）");
 }
 
 TEST(ConfigLoaderTest, MapKeepsTheLaterRowOfAnIdAndMapListKeepsBoth) {
@@ -101,16 +92,17 @@ TEST(ConfigLoaderTest, MapKeepsTheLaterRowOfAnIdAndMapListKeepsBoth) {
     EXPECT_EQ(map.GetItem(10).hp, -1);
     EXPECT_TRUE(map.HasItem(20));
     EXPECT_FALSE(map.HasItem(30));
-    EXPECT_EQ(ErrorOf([&] { map.GetItem(30); }), "ConfigMap（ConfigMap`1）配置数据（30）不存在");
+    EXPECT_EQ(test::ThrownMessage([&] { map.GetItem(30); }), "ConfigMap（ConfigMap`1）配置数据（30）不存在");
 
     ConfigMapList<HeroItem> mapList;
     mapList.Load(kHeroTable);
     EXPECT_EQ(mapList.ListItems().size(), 3u);
     EXPECT_EQ(mapList.GetItemByIndex(0).hp, 100);
     EXPECT_EQ(mapList.GetItemById(10).hp, -1);
-    EXPECT_EQ(ErrorOf([&] { mapList.GetItemByIndex(3); }),
+    EXPECT_EQ(test::ThrownMessage([&] { mapList.GetItemByIndex(3); }),
               "ConfigMapList（ConfigMapList`1）指定索引（3）超出范围（0~3）");
-    EXPECT_EQ(ErrorOf([&] { mapList.GetItemById(7); }), "ConfigMapList（ConfigMapList`1）配置数据（7）不存在");
+    EXPECT_EQ(test::ThrownMessage([&] { mapList.GetItemById(7); }),
+              "ConfigMapList（ConfigMapList`1）配置数据（7）不存在");
 }
 
 // A table class of the game is named by its own class in messages.
@@ -118,7 +110,7 @@ class HeroTable : public ConfigList<HeroItem> {};
 
 TEST(ConfigLoaderTest, MessagesNameTheTablesOwnClass) {
     HeroTable table;
-    EXPECT_EQ(ErrorOf([&] { table.GetItem(0); }), "ConfigList（HeroTable）指定索引（0）超出范围（0~0）");
+    EXPECT_EQ(test::ThrownMessage([&] { table.GetItem(0); }), "ConfigList（HeroTable）指定索引（0）超出范围（0~0）");
 }
 
 TEST(ConfigLoaderTest, GroupsCollectAdjacentRows) {
@@ -128,8 +120,8 @@ TEST(ConfigLoaderTest, GroupsCollectAdjacentRows) {
     EXPECT_EQ(table.GetGroupItemCount(1), 2);
     EXPECT_EQ(table.GetGroup(2)[1]->id, 4);
     EXPECT_FALSE(table.HasGroup(3));
-    EXPECT_EQ(ErrorOf([&] { table.GetGroup(3); }), "StageItem配置数据不存在：3");
-    EXPECT_EQ(ErrorOf([&] { table.GetGroupItemCount(3); }), "StageItem配置数据不存在：3");
+    EXPECT_EQ(test::ThrownMessage([&] { table.GetGroup(3); }), "StageItem配置数据不存在：3");
+    EXPECT_EQ(test::ThrownMessage([&] { table.GetGroupItemCount(3); }), "StageItem配置数据不存在：3");
 }
 
 TEST(ConfigLoaderTest, GroupIdMinusOneIsAnOrdinaryGroup) {
@@ -140,7 +132,7 @@ TEST(ConfigLoaderTest, GroupIdMinusOneIsAnOrdinaryGroup) {
 
 TEST(ConfigLoaderTest, NonAdjacentGroupRowsFailAndLeaveNothingBehind) {
     ConfigGroupList<StageItem> table;
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(test::ThrownMessage([&] {
                   table.Load(StageTable({{1, 1}, {2, 2}, {3, 1}}));
               }),
               "ConfigGroupList`1: rows of group 1 are not adjacent (row 2 at offset 21)");
@@ -163,7 +155,7 @@ TEST(ConfigLoaderTest, SecondLoadWithoutUnloadDoublesAListAndFailsAGroup) {
     groups.Unload();
     groups.Load(table);
     EXPECT_EQ(groups.GetItem(2).group, 2);
-    EXPECT_EQ(ErrorOf([&] { groups.GetItem(5); }), "ConfigGroupMap（ConfigGroupMap`1）配置数据（5）不存在");
+    EXPECT_EQ(test::ThrownMessage([&] { groups.GetItem(5); }), "ConfigGroupMap（ConfigGroupMap`1）配置数据（5）不存在");
 }
 
 TEST(ConfigLoaderTest, GroupListLooksUpByPosition) {
@@ -171,7 +163,8 @@ TEST(ConfigLoaderTest, GroupListLooksUpByPosition) {
     table.Load(StageTable({{1, 5}, {2, 5}, {3, 6}}));
     EXPECT_EQ(table.GetItem(3).id, 3);
     EXPECT_EQ(table.GetGroupItemCount(5), 2);
-    EXPECT_EQ(ErrorOf([&] { table.GetItem(0); }), "ConfigGroupList（ConfigGroupList`1）指定索引（0）超出范围（1~4）");
+    EXPECT_EQ(test::ThrownMessage([&] { table.GetItem(0); }),
+              "ConfigGroupList（ConfigGroupList`1）指定索引（0）超出范围（1~4）");
     table.Unload();
     EXPECT_TRUE(table.Items().empty());
     EXPECT_EQ(table.GroupCount(), 0);
@@ -188,7 +181,7 @@ TEST(ConfigLoaderTest, EmptyTableAndNegativeVersion) {
 TEST(ConfigLoaderTest, TruncatedTableThrowsTheRangeErrorAndKeepsEarlierRows) {
     Bytes cut(kHeroTable.begin(), kHeroTable.end() - 1);
     ConfigList<HeroItem> table;
-    EXPECT_EQ(ErrorOf([&] { table.Load(cut); }), "读取（pos + size = 33 + 2 = 35）超出buffer(34)范围");
+    EXPECT_EQ(test::ThrownMessage([&] { table.Load(cut); }), "读取（pos + size = 33 + 2 = 35）超出buffer(34)范围");
     EXPECT_EQ(table.Items().size(), 2u);
     EXPECT_THROW(ConfigList<HeroItem>().Load(Bytes{1, 0, 0}), ZemraException);
 }
@@ -206,7 +199,7 @@ TEST(ConfigLoaderTest, TruncatedGroupedTableKeepsEachEarlierRowInItsGroup) {
 
 TEST(ConfigLoaderTest, NegativeItemCountIsRejected) {
     ConfigList<HeroItem> table;
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(test::ThrownMessage([&] {
                   table.Load(Bytes{1, 0xFF, 0xFF, 0xFF, 0xFE});
               }),
               "ConfigList`1: item count -2 at offset 1 is negative");
@@ -240,7 +233,8 @@ TEST(ConfigHeaderTest, UnknownTypeByteNamesItsOffset) {
     const Bytes bytes{6, 0, 0, 12, 99, 0, 0};
     BufferReader reader(bytes);
     ConfigHeader first(reader);
-    EXPECT_EQ(ErrorOf([&] { ConfigHeader second(reader); }), "ConfigHeader: unknown element type byte 99 at offset 4");
+    EXPECT_EQ(test::ThrownMessage([&] { ConfigHeader second(reader); }),
+              "ConfigHeader: unknown element type byte 99 at offset 4");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "zemra/runtime/object_pool.h"
 
+#include "support/thrown.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,15 +17,6 @@ struct Bullet : ObjectBase {
 };
 
 struct Enemy : ObjectBase {};
-
-std::string MessageOf(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const ZemraException &e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 TEST(ObjectPoolTest, ObjectsCarryTheirRegisteredType) {
     ObjectPool pool;
@@ -79,10 +72,10 @@ TEST(ObjectPoolTest, RecycledObjectComesBackFromItsPool) {
 TEST(ObjectPoolTest, MisuseMessages) {
     ObjectPool pool;
     pool.Register<Bullet>(5);
-    EXPECT_EQ(MessageOf([&] { pool.Register<Enemy>(5); }), "对象(Enemy)[5]已经存在");
-    EXPECT_EQ(MessageOf([&] { pool.Register<Bullet>(5); }), "对象(Bullet)[5]已经存在");
-    EXPECT_EQ(MessageOf([&] { pool.Get(6); }), "对象类型(6)未注册");
-    EXPECT_EQ(MessageOf([&] { pool.Get<Enemy>(); }), "对象(Enemy)未被注册");
+    EXPECT_EQ(test::ThrownMessage([&] { pool.Register<Enemy>(5); }), "对象(Enemy)[5]已经存在");
+    EXPECT_EQ(test::ThrownMessage([&] { pool.Register<Bullet>(5); }), "对象(Bullet)[5]已经存在");
+    EXPECT_EQ(test::ThrownMessage([&] { pool.Get(6); }), "对象类型(6)未注册");
+    EXPECT_EQ(test::ThrownMessage([&] { pool.Get<Enemy>(); }), "对象(Enemy)未被注册");
     EXPECT_EQ(pool.GetNoCheck(6), nullptr);
     // A class goes under one type only; the refused registration changes nothing.
     EXPECT_THROW(pool.Register<Bullet>(8), ZemraException);
@@ -90,7 +83,7 @@ TEST(ObjectPoolTest, MisuseMessages) {
     EXPECT_EQ(pool.TypeToObjectPools().size(), 1u);
     auto bullet = pool.Get<Bullet>();
     pool.Recycle(bullet);
-    EXPECT_EQ(MessageOf([&] { pool.Recycle(bullet); }), "对象（Bullet）已经被回收了");
+    EXPECT_EQ(test::ThrownMessage([&] { pool.Recycle(bullet); }), "对象（Bullet）已经被回收了");
     EXPECT_EQ(pool.GetSingleObjectPool(5)->Count(), 1);
 }
 
@@ -105,7 +98,7 @@ TEST(ObjectPoolTest, MaxCapacityDropsTheSurplus) {
     EXPECT_EQ(pool.GetSingleObjectPool(5)->Count(), 2);
     EXPECT_EQ(c->recycles, 1);
     EXPECT_TRUE(c->Recycled());
-    EXPECT_EQ(MessageOf([&] { pool.Recycle(c); }), "对象（Bullet）已经被回收了");
+    EXPECT_EQ(test::ThrownMessage([&] { pool.Recycle(c); }), "对象（Bullet）已经被回收了");
 }
 
 TEST(ObjectPoolTest, ForeignObjectsAreDropped) {

@@ -1,6 +1,8 @@
 #include "zemra/runtime/pool.h"
 #include "zemra/runtime/pool_base.h"
 
+#include "support/thrown.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,26 +115,18 @@ TEST(PoolBaseTest, SecondRecycleThrowsAndIsHeldOnce) {
         std::shared_ptr<Poolable> obj;
         int count = 0;
         std::string message;
-        if (overInterface) {
-            TestPoolBase<IPoolable> pool;
+        auto recycleTwice = [&](auto &pool) {
             obj = std::static_pointer_cast<Poolable>(pool.Allocate());
             pool.Recycle(obj);
-            try {
-                pool.Recycle(obj);
-            } catch (const ZemraException &e) {
-                message = e.what();
-            }
+            message = test::ThrownMessage([&] { pool.Recycle(obj); });
             count = pool.Count();
+        };
+        if (overInterface) {
+            TestPoolBase<IPoolable> pool;
+            recycleTwice(pool);
         } else {
             TestPoolBase<Poolable> pool;
-            obj = pool.Allocate();
-            pool.Recycle(obj);
-            try {
-                pool.Recycle(obj);
-            } catch (const ZemraException &e) {
-                message = e.what();
-            }
-            count = pool.Count();
+            recycleTwice(pool);
         }
         EXPECT_EQ(message, "对象（Poolable）已经被回收了") << overInterface;
         EXPECT_EQ(count, 1) << overInterface;

@@ -3,6 +3,8 @@
 #include "zemra/base/reset_registry.h"
 #include "zemra/core/zemra_exception.h"
 
+#include "support/thrown.h"
+
 #include <gtest/gtest.h>
 
 namespace zemra {
@@ -11,15 +13,6 @@ namespace {
 struct Activity {
     std::string name;
 };
-
-std::string MessageOf(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const ZemraException &e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
 
 // What the boot's bridge step does: read the activity, pass it to a static method, release both.
 void CallBridgeInit() {
@@ -30,9 +23,9 @@ void CallBridgeInit() {
 }
 
 TEST(AndroidBridgeTest, WithoutHandlersEveryCallThrowsAClearError) {
-    EXPECT_EQ(MessageOf(CallBridgeInit),
+    EXPECT_EQ(test::ThrownMessage(CallBridgeInit),
               "Android class 'zemra.engine.Player' is not available (no handler registered)");
-    EXPECT_EQ(MessageOf([] { AndroidBridge::CallStatic("com.zemra.Bridge", "INIT"); }),
+    EXPECT_EQ(test::ThrownMessage([] { AndroidBridge::CallStatic("com.zemra.Bridge", "INIT"); }),
               "Android class 'com.zemra.Bridge' is not available (no handler registered)");
     EXPECT_EQ(AndroidBridge::OpenClassHandles(), 0);
 }
@@ -53,16 +46,17 @@ TEST(AndroidBridgeTest, RegisteredHandlersReceiveTheActivity) {
 TEST(AndroidBridgeTest, MissingMembersAndFailingHandlersReachTheCaller) {
     AndroidBridge::RegisterStaticField(AndroidBridge::PlayerClass, AndroidBridge::CurrentActivityField,
                                        [] { return AndroidObject(Activity{}); });
-    EXPECT_EQ(MessageOf(CallBridgeInit), "Android class 'com.zemra.Bridge' is not available (no handler registered)");
+    EXPECT_EQ(test::ThrownMessage(CallBridgeInit),
+              "Android class 'com.zemra.Bridge' is not available (no handler registered)");
     AndroidBridge::RegisterStaticMethod("com.zemra.Bridge", "OTHER", [](const auto &) { return AndroidObject(); });
-    EXPECT_EQ(MessageOf(CallBridgeInit),
+    EXPECT_EQ(test::ThrownMessage(CallBridgeInit),
               "Android static method 'INIT' of class 'com.zemra.Bridge' is not available (no handler registered)");
-    EXPECT_EQ(MessageOf([] { AndroidBridge::GetStaticObject("com.zemra.Bridge", "x"); }),
+    EXPECT_EQ(test::ThrownMessage([] { AndroidBridge::GetStaticObject("com.zemra.Bridge", "x"); }),
               "Android static field 'x' of class 'com.zemra.Bridge' is not available (no handler registered)");
     AndroidBridge::RegisterStaticMethod("com.zemra.Bridge", "INIT", [](const auto &) -> AndroidObject {
         throw ZemraException("java.lang.IllegalStateException: not ready");
     });
-    EXPECT_EQ(MessageOf(CallBridgeInit), "java.lang.IllegalStateException: not ready");
+    EXPECT_EQ(test::ThrownMessage(CallBridgeInit), "java.lang.IllegalStateException: not ready");
     EXPECT_EQ(AndroidBridge::OpenClassHandles(), 0) << "handles are released when the call throws";
 }
 
@@ -74,7 +68,7 @@ TEST(AndroidBridgeTest, AReleasedHandleRefusesCalls) {
     handle.Release();
     handle.Release();
     EXPECT_EQ(AndroidBridge::OpenClassHandles(), 0);
-    EXPECT_EQ(MessageOf([&] { handle.CallStatic("m"); }), "AndroidClass 'c' was released");
+    EXPECT_EQ(test::ThrownMessage([&] { handle.CallStatic("m"); }), "AndroidClass 'c' was released");
 }
 
 TEST(AndroidBridgeTest, TheResetForgetsEveryHandler) {
