@@ -46,7 +46,7 @@ struct SampleEntity : DataAsset {
     std::shared_ptr<SampleComponent> main;
 };
 
-const bool registered = [] {
+void RegisterSampleSettings() {
     DataAssets::Register<SampleSettings>("SampleSettings")
         .Field("IsDev", &SampleSettings::IsDev)
         .Field("Version", &SampleSettings::Version)
@@ -55,6 +55,10 @@ const bool registered = [] {
         .Field("Ratio", &SampleSettings::Ratio)
         .Field("Big", &SampleSettings::Big)
         .Field("Small", &SampleSettings::Small);
+}
+
+const bool registered = [] {
+    RegisterSampleSettings();
     DataAssets::Register<SampleEntry>("SampleEntry")
         .Field("Label", &SampleEntry::Label)
         .Field("Releasable", &SampleEntry::Releasable)
@@ -188,14 +192,7 @@ TEST(DataAssetsTest, ANameTakenByAnotherTypeIsRefused) {
         EXPECT_EQ(e.Message(), "Data asset class 'SampleSettings' is already registered for another type");
     }
     // Put the full field list back for the other tests of this binary.
-    DataAssets::Register<SampleSettings>("SampleSettings")
-        .Field("IsDev", &SampleSettings::IsDev)
-        .Field("Version", &SampleSettings::Version)
-        .Field("ShowLog", &SampleSettings::ShowLog)
-        .Field("Scale", &SampleSettings::Scale)
-        .Field("Ratio", &SampleSettings::Ratio)
-        .Field("Big", &SampleSettings::Big)
-        .Field("Small", &SampleSettings::Small);
+    RegisterSampleSettings();
 }
 
 } // namespace
