@@ -1,4 +1,6 @@
-// File, hash and text utilities of the hot update, shared by its stages.
+// File, hash and text utilities of the hot update, shared by its stages and the hot-update manager.
+// Stateless; hashing reports an unreadable file as "", while CreateDirectoryIfNecessary lets a
+// std::filesystem error through to its caller.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Dotted version numbers as the app version gate compares them ("1.2" equals "1.2.0").
+// Called by the gate and the hot-update manager; pure, never throws (bad parts only warn).
 #pragma once
 
 #include <string>

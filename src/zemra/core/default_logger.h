@@ -1,4 +1,5 @@
 // The sink the module host installs: forwards every Logger call to the level-filtered Debugger.
+// Installed once by the game entry through Logger::SetLogger; holds no state of its own.
 #pragma once
 
 #include "zemra/core/logger.h"

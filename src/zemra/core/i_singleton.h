@@ -1,4 +1,5 @@
 // The hook of plain singletons: called once per created instance, right after construction.
+// Singleton<T> implements it and SingletonCreator creates ISingleton types by name; main thread only.
 #pragma once
 
 namespace zemra {
