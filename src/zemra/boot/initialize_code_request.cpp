@@ -1,6 +1,7 @@
 #include "zemra/boot/initialize_code_request.h"
 
 #include "zemra/base/format.h"
+#include "zemra/boot/detail/stage_outcome.h"
 #include "zemra/boot/detail/web_wait.h"
 #include "zemra/boot/hot_update_config.h"
 #include "zemra/boot/hot_update_manager.h"
@@ -27,14 +28,7 @@ void InitializeCodeRequest::OnStart() {
 }
 
 void InitializeCodeRequest::OnCompleted() {
-    if (_result == Result::Success) {
-        LogConsole::Info(FormatComposite(
-            "InitializeCodeRequest {0} with {1} seconds",
-            {std::string(ToString(_result)), FormatFixed(Time::RealtimeSinceStartup() - _startTime, 2)}));
-    } else {
-        LogConsole::Error(
-            FormatComposite("InitializeCodeRequest {0} with error {1}.", {std::string(ToString(_result)), _error}));
-    }
+    detail::LogStageOutcome("InitializeCodeRequest", _result, _error, _startTime);
 }
 
 std::optional<std::string> InitializeCodeRequest::ExpectedCodeHash(std::string &error) {

@@ -1,6 +1,6 @@
 #include "zemra/boot/initialize_request.h"
 
-#include "zemra/base/format.h"
+#include "zemra/boot/detail/stage_outcome.h"
 #include "zemra/boot/detail/web_wait.h"
 #include "zemra/boot/hot_update_const_config.h"
 #include "zemra/boot/hot_update_manager.h"
@@ -121,15 +121,7 @@ void InitializeRequest::OnStart() {
     _startTime = Time::RealtimeSinceStartup();
 }
 
-void InitializeRequest::OnCompleted() {
-    if (_result == Result::Success) {
-        LogConsole::Info(FormatComposite(
-            "Initialize {0} with {1} seconds",
-            {std::string(ToString(_result)), FormatFixed(Time::RealtimeSinceStartup() - _startTime, 2)}));
-    } else {
-        LogConsole::Error(FormatComposite("Initialize {0} with error {1}.", {std::string(ToString(_result)), _error}));
-    }
-}
+void InitializeRequest::OnCompleted() { detail::LogStageOutcome("Initialize", _result, _error, _startTime); }
 
 Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeRequest> self) {
     // A file-system error (a folder that cannot be created, a copy that cannot be removed) must end
