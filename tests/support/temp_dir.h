@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zemra::test {
 
@@ -24,5 +25,7 @@ private:
 // Whole-file helpers for tests.
 std::string ReadFile(const std::filesystem::path &path);
 void WriteFile(const std::filesystem::path &path, const std::string &bytes);
+// The names of the entries directly inside `folder`, sorted.
+std::vector<std::string> FilesIn(const std::filesystem::path &folder);
 
 } // namespace zemra::test

@@ -16,16 +16,10 @@
 namespace zemra {
 namespace {
 
+using test::FilesIn;
 using test::LoopbackServer;
 using test::ServedResponse;
 using test::StepUntil;
-
-std::vector<std::string> FilesIn(const std::filesystem::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::shared_ptr<WebRequest> FetchTo(const std::string &url, const std::filesystem::path &target) {
     auto request = WebRequest::Get(url);

@@ -15,6 +15,7 @@
 namespace zemra {
 namespace {
 
+using test::FilesIn;
 using test::LoopbackServer;
 using test::ServedResponse;
 using test::StepUntil;
@@ -23,13 +24,6 @@ std::shared_ptr<WebRequest> Fetch(std::shared_ptr<WebRequest> request) {
     request->Send();
     EXPECT_TRUE(StepUntil([&] { return request->IsDone(); })) << request->Url();
     return request;
-}
-
-std::vector<std::string> FilesIn(const std::filesystem::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(WebRequestTest, BuffersBodyAndHeadersOnALaterFrame) {
