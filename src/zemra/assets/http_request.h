@@ -1,3 +1,13 @@
+// HttpRequest: one engine web request behind three plain callbacks and the framework's success
+// rule. Used by the asset updater and the net client's transport; callbacks come on a later frame
+// on the main thread; misuse (sending twice) throws ZemraException. The full rules are below.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
 // HttpRequest: one engine web request behind the framework's own vocabulary: three plain callbacks
 // and the framework's success rule (no HTTP or network error, done, and code 200, 204 or 0). Used
 // by the asset updater for its version file and by the net client's engine transport. Completion
@@ -7,13 +17,6 @@
 // Location) has no engine error text: Error() then gives the status line, so no failure reads as
 // an empty error. Destroying the object disposes a running request
 // without callbacks, and is safe from inside a callback. Sending twice throws ZemraException.
-#pragma once
-
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-
 namespace zemra {
 
 class WebRequest;

@@ -1,3 +1,16 @@
+// The first hot-update stage: picks the hot-update version for this device and brings every file
+// of its update list into the persistent folder, checked by MD5. Started by the boot through
+// InitializeAsync; failures end the request with Failed and a message. Main thread only; the
+// full rules are below.
+#pragma once
+
+#include "zemra/boot/hot_update_list.h"
+#include "zemra/boot/singleton_request.h"
+#include "zemra/platform/tasks/task.h"
+
+#include <optional>
+#include <string>
+
 // The first hot-update stage: finds the hot-update version that applies to this device (the one
 // in "ver.config", or the debug one of "debugVer.config" for player ids listed in
 // "debugList.config"), then brings every file of that version's update list into the persistent
@@ -8,15 +21,6 @@
 // A list name that is empty, absolute or has a ".." segment fails the stage before any file is
 // touched; a transfer that stalls for HotUpdateManager::StallSeconds fails it too. Failures end the
 // request with Failed and a message; nothing is retried inside. Main thread only.
-#pragma once
-
-#include "zemra/boot/hot_update_list.h"
-#include "zemra/boot/singleton_request.h"
-#include "zemra/platform/tasks/task.h"
-
-#include <optional>
-#include <string>
-
 namespace zemra {
 
 class InitializeRequest : public SingletonRequest<InitializeRequest> {

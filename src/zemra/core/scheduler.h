@@ -1,12 +1,6 @@
-// The one process-wide scheduler of requests: a FIFO RequestQueue per request class (keyed by the
-// class's simple name, created on first use and kept), served in ascending priority once a frame.
-// With autoslicing on, the pass stops starting and completing requests once the frame's budget of
-// real time (AutoslicingTimestep, measured on Time::RealtimeSinceStartup) is spent; the rest waits
-// for the next frame. Scheduler is also the behaviour that drives it: added to a persistent object
-// (the hot-update manager's), it marks that object persistent on its first frame and runs
-// UpdateQueues() in every Update. All state is static and reset between tests. Main thread only;
-// an exception from a request leaves the pass (the MaxRequests push of that pass is skipped; the
-// engine logs it) and the next pass runs normally.
+// The one process-wide scheduler of requests, and the behaviour that drives it once a frame.
+// Requests reach it through Request::SendRequest; all state is static and reset between tests.
+// Main thread only; the queue, budget and error rules are below.
 #pragma once
 
 #include "zemra/core/request.h"
@@ -18,6 +12,15 @@
 #include <string>
 #include <vector>
 
+// The one process-wide scheduler of requests: a FIFO RequestQueue per request class (keyed by the
+// class's simple name, created on first use and kept), served in ascending priority once a frame.
+// With autoslicing on, the pass stops starting and completing requests once the frame's budget of
+// real time (AutoslicingTimestep, measured on Time::RealtimeSinceStartup) is spent; the rest waits
+// for the next frame. Scheduler is also the behaviour that drives it: added to a persistent object
+// (the hot-update manager's), it marks that object persistent on its first frame and runs
+// UpdateQueues() in every Update. All state is static and reset between tests. Main thread only;
+// an exception from a request leaves the pass (the MaxRequests push of that pass is skipped; the
+// engine logs it) and the next pass runs normally.
 namespace zemra {
 
 class Scheduler : public Behaviour {

@@ -1,3 +1,14 @@
+// Runs callbacks after a delay on a clock of its own that advances only through Update(deltaTime).
+// Timer::Global() is the shared instance GameEntry feeds each frame; stale ids are ignored and
+// misuse throws ZemraException. Main thread only; the firing order and reentrancy rules are below.
+#pragma once
+
+#include "zemra/runtime/heap.h"
+#include "zemra/runtime/timer_id.h"
+#include "zemra/runtime/timer_node_pool.h"
+
+#include <unordered_map>
+
 // Runs callbacks after a delay on a clock of its own that advances only through Update(deltaTime),
 // once, N times or until stopped, with pause and resume. Timer::Global() is the framework's shared
 // instance, fed the frame's scaled delta by GameEntry. Ids are (slot, version) pairs: unknown,
@@ -11,14 +22,6 @@
 // precision) fires at most once per Update: it is next due just after the current clock. A NaN
 // interval, and a deltaTime that is not finite, throw ZemraException. An exception from a callback leaves Update; the
 // timer stays consistent and the timers still due fire on the next Update. Main thread only.
-#pragma once
-
-#include "zemra/runtime/heap.h"
-#include "zemra/runtime/timer_id.h"
-#include "zemra/runtime/timer_node_pool.h"
-
-#include <unordered_map>
-
 namespace zemra {
 
 class Timer {
