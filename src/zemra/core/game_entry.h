@@ -1,10 +1,6 @@
-// The module host of the running game: a behaviour on a persistent object whose direct children
-// carry the game's modules (IModuleEntry). When created it marks its object persistent, sets the
-// target frame rate to 30, becomes Instance() and installs a DefaultLogger; on its first frame it
-// collects the modules, sorts them by ascending priority and initialises them, then calls OnInit();
-// every frame it advances Timer::Global() by the scaled frame delta, then calls OnUpdate(). A
-// module whose Init() throws stops the start-up (later modules and OnInit() are skipped) and the
-// engine logs the exception. Modules added later are not seen. Main thread only.
+// The module host of the running game: a behaviour on a persistent object that initialises the
+// game's modules in priority order on its first frame and advances Timer::Global() every frame.
+// Main thread only; the start-up order and its failure rule are below.
 #pragma once
 
 #include "zemra/core/i_module_entry.h"
@@ -21,6 +17,13 @@ namespace zemra {
 
 class Timer;
 
+// The module host of the running game: a behaviour on a persistent object whose direct children
+// carry the game's modules (IModuleEntry). When created it marks its object persistent, sets the
+// target frame rate to 30, becomes Instance() and installs a DefaultLogger; on its first frame it
+// collects the modules, sorts them by ascending priority and initialises them, then calls OnInit();
+// every frame it advances Timer::Global() by the scaled frame delta, then calls OnUpdate(). A
+// module whose Init() throws stops the start-up (later modules and OnInit() are skipped) and the
+// engine logs the exception. Modules added later are not seen. Main thread only.
 class GameEntry : public Behaviour {
 public:
     // The last host created while it is alive, else null.

@@ -1,10 +1,6 @@
-// One lazily created plain object per type T (T derives from Singleton<T>): Instance() creates it
-// through SingletonCreator on first use, then OnSingletonInit() runs once, before the instance is
-// stored. Dispose() destroys the instance (do not use it afterwards); the next Instance() creates a
-// new one. Reading Instance() from inside T's constructor or OnSingletonInit() would create
-// another object without end, so it throws ZemraException instead. An exception from the
-// constructor or OnSingletonInit() propagates and leaves no instance. Main thread only; reset
-// between tests.
+// One lazily created plain object per type T (T derives from Singleton<T>), made through
+// SingletonCreator on first use. Reentrant creation throws ZemraException; main thread only;
+// reset between tests. The lifetime rules are below.
 #pragma once
 
 #include "zemra/base/reset_registry.h"
@@ -15,6 +11,13 @@
 
 #include <memory>
 
+// One lazily created plain object per type T (T derives from Singleton<T>): Instance() creates it
+// through SingletonCreator on first use, then OnSingletonInit() runs once, before the instance is
+// stored. Dispose() destroys the instance (do not use it afterwards); the next Instance() creates a
+// new one. Reading Instance() from inside T's constructor or OnSingletonInit() would create
+// another object without end, so it throws ZemraException instead. An exception from the
+// constructor or OnSingletonInit() propagates and leaves no instance. Main thread only; reset
+// between tests.
 namespace zemra {
 
 template <typename T> class Singleton : public ISingleton {

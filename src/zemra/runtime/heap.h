@@ -1,11 +1,6 @@
-// A binary min-heap of HeapNode-derived nodes that know their own position, so any node can be
-// removed or moved after its key changed in O(log n); Top and Contains are O(1). The heap does not
-// own its nodes (raw, non-owning pointers). It recognises a node by its Index and by the slot
-// holding it, so a node of another heap or one never pushed is simply "not contained".
-// Declare the node type `final` so that LessThan calls are resolved statically. A node type may
-// also offer `HeapKey()` and a static `HeapKeyLess(a, b)` agreeing with LessThan: the heap then
-// keeps each key beside its pointer (read at Push and Update, so change a key only through
-// Update) and compares without touching the nodes. Not thread-safe.
+// A binary min-heap of nodes that know their own position: any node can be removed or moved after
+// its key changed in O(log n). Used by the timer; it does not own its nodes (raw pointers) and is
+// not thread-safe. The node and key-cache rules are below.
 #pragma once
 
 #include "zemra/runtime/heap_node.h"
@@ -35,6 +30,14 @@ template <typename T> struct HeapSlot<T, std::void_t<decltype(std::declval<const
 
 } // namespace detail
 
+// A binary min-heap of HeapNode-derived nodes that know their own position, so any node can be
+// removed or moved after its key changed in O(log n); Top and Contains are O(1). The heap does not
+// own its nodes (raw, non-owning pointers). It recognises a node by its Index and by the slot
+// holding it, so a node of another heap or one never pushed is simply "not contained".
+// Declare the node type `final` so that LessThan calls are resolved statically. A node type may
+// also offer `HeapKey()` and a static `HeapKeyLess(a, b)` agreeing with LessThan: the heap then
+// keeps each key beside its pointer (read at Push and Update, so change a key only through
+// Update) and compares without touching the nodes. Not thread-safe.
 template <typename T> class Heap {
     static_assert(std::is_base_of_v<HeapNode, T>, "Heap<T> holds HeapNode types");
     using Slot = detail::HeapSlot<T>;
