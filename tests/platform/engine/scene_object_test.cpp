@@ -1,9 +1,12 @@
 #include "zemra/platform/engine/scene_object.h"
 
 #include "recorder.h"
+#include "zemra/platform/engine/behaviour_types.h"
+#include "zemra/platform/engine/data_node.h"
 #include "zemra/platform/engine/engine.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace zemra {
 namespace {
@@ -170,6 +173,42 @@ TEST_F(SceneObjectTest, InstantiateRefusesBehavioursThatCannotBeCopied) {
     size_t before = Engine::Objects().size();
     EXPECT_THROW(Engine::Instantiate(source), ZemraException);
     EXPECT_EQ(Engine::Objects().size(), before); // nothing half-built
+}
+
+struct NamedRecorder : Recorder {};
+const auto registeredNamedRecorder =
+    BehaviourTypes::Register<NamedRecorder>("SceneObjectTestRecorder").Field("tag", &NamedRecorder::tag);
+
+TEST_F(SceneObjectTest, AddBehaviourByTypeNameRunsTheSameCallbacksAsAddBehaviour) {
+    nlohmann::ordered_json fields = {{"tag", "Named"}};
+    DataNode node(&fields, "fields");
+    auto *active = SceneObject::Create("Active");
+    Behaviour *b = active->AddBehaviour("SceneObjectTestRecorder", &node);
+    ASSERT_TRUE(dynamic_cast<NamedRecorder *>(b));
+    EXPECT_EQ(b->Object(), active);
+    EXPECT_EQ(active->Behaviours(), (std::vector<Behaviour *>{b}));
+    EXPECT_EQ(std::exchange(Journal(), {}), (Lines{"Named.OnCreate", "Named.OnEnable"}));
+
+    auto *inactive = SceneObject::Create("Inactive");
+    inactive->SetActive(false);
+    inactive->AddBehaviour("SceneObjectTestRecorder");
+    EXPECT_TRUE(Journal().empty());
+    inactive->SetActive(true);
+    EXPECT_EQ(std::exchange(Journal(), {}), (Lines{"R.OnCreate", "R.OnEnable"}));
+    Engine::Step(0.01f); // shorter than a fixed step: the update passes take part as for AddBehaviour<T>
+    EXPECT_EQ(std::exchange(Journal(), {}), (Lines{"Named.OnFirstFrame", "R.OnFirstFrame", "Named.Update", "R.Update",
+                                                   "Named.LateUpdate", "R.LateUpdate"}));
+}
+
+TEST_F(SceneObjectTest, AddBehaviourByTypeNameRefusesDeadObjectsAndUnknownTypes) {
+    auto *o = SceneObject::Create("O");
+    EXPECT_THROW(o->AddBehaviour("NoSuchBehaviour"), ZemraException);
+    EXPECT_TRUE(o->Behaviours().empty());
+    Engine::Destroy(o);
+    EXPECT_THROW(o->AddBehaviour("SceneObjectTestRecorder"), ZemraException);
+    Engine::Step(0.1f);
+    EXPECT_TRUE(Engine::Behaviours().empty());
+    EXPECT_TRUE(Journal().empty());
 }
 
 TEST_F(SceneObjectTest, WorldPositionAndScaleFollowTheParents) {

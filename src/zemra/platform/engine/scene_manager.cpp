@@ -68,11 +68,12 @@ State &S() {
     return state;
 }
 
-PreparedObject Prepare(const ObjectDescription &d, const std::string &scene, const std::string &path) {
+// `origin` starts the error messages: "Scene 'Launch'".
+PreparedObject Prepare(const ObjectDescription &d, const std::string &origin, const std::string &path) {
     PreparedObject o{d.name, d.active, d.persistent, d.position, d.scale, {}, {}};
     std::string here = path.empty() ? d.name : path + "/" + d.name;
     for (const auto &b : d.behaviours) {
-        std::string where = "Scene '" + scene + "', object '" + here + "': ";
+        std::string where = origin + ", object '" + here + "': ";
         nlohmann::ordered_json fields; // the document type DataNode reads
         if (!b.fields.empty()) {
             fields = nlohmann::ordered_json::parse(b.fields, nullptr, false);
@@ -87,7 +88,7 @@ PreparedObject Prepare(const ObjectDescription &d, const std::string &scene, con
             throw ZemraException(where + e.what());
         }
     }
-    for (const auto &c : d.children) o.children.push_back(Prepare(c, scene, here));
+    for (const auto &c : d.children) o.children.push_back(Prepare(c, origin, here));
     return o;
 }
 
@@ -277,7 +278,8 @@ std::shared_ptr<SceneOperation> SceneManager::LoadScene(const SceneDescription &
     Pending p;
     p.mode = mode;
     p.name = description.name;
-    for (const auto &object : description.objects) p.objects.push_back(Prepare(object, description.name, ""));
+    for (const auto &object : description.objects)
+        p.objects.push_back(Prepare(object, "Scene '" + description.name + "'", ""));
     return Queue(std::move(p));
 }
 
@@ -294,6 +296,18 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadScene(const Scene &scene) {
     p.name = scene.name;
     p.unloadId = scene.id;
     return Queue(std::move(p));
+}
+
+SceneObject *SceneManager::Instantiate(const ObjectDescription &description, SceneObject *parent,
+                                      const std::string &origin) {
+    if (parent && !parent->IsAlive())
+        throw ZemraException("Instantiate under a destroyed scene object '" + parent->Name() + "'");
+    PreparedObject prepared = Prepare(description, origin, "");
+    detail::DispatchScope scope;
+    SceneObject *root = EngineCore::NewDormant(prepared.name, parent, false);
+    Build(prepared, root);
+    EngineCore::Wake(root, prepared.active);
+    return root;
 }
 
 void SceneManager::RegisterScene(SceneDescription description) {

@@ -71,6 +71,14 @@ public:
     // ones included) and the unloaded listeners run. Throws ZemraException for a scene not loaded.
     static std::shared_ptr<SceneOperation> UnloadScene(const Scene &scene);
 
+    // Builds one object description, with its subtree, now: under `parent` or at the root of the
+    // active scene, as a load builds a scene's objects. Everything is checked first; an unknown
+    // type or a bad field throws ZemraException "<origin>, object '<path>': <problem>" and nothing
+    // is built. Callbacks run once the whole subtree exists, in hierarchy order. A destroyed
+    // parent throws ZemraException. Returns the new root.
+    static SceneObject *Instantiate(const ObjectDescription &description, SceneObject *parent = nullptr,
+                                    const std::string &origin = "Instantiate");
+
     static void RegisterScene(SceneDescription description);
     static bool IsRegistered(const std::string &name);
 

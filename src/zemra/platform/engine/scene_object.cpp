@@ -1,5 +1,6 @@
 #include "zemra/platform/engine/scene_object.h"
 
+#include "zemra/platform/engine/behaviour_types.h"
 #include "zemra/platform/engine/detail/engine_core.h"
 
 #include <algorithm>
@@ -31,6 +32,14 @@ void SceneObject::CheckAlive(const char *operation) const {
 
 void SceneObject::Attach(std::unique_ptr<Behaviour> behaviour) {
     detail::EngineCore::AddBehaviour(this, std::move(behaviour));
+}
+
+Behaviour *SceneObject::AddBehaviour(const std::string &typeName, const DataNode *fields) {
+    CheckAlive("AddBehaviour");
+    std::unique_ptr<Behaviour> behaviour = BehaviourTypes::Create(typeName, fields);
+    Behaviour *raw = behaviour.get();
+    Attach(std::move(behaviour));
+    return raw;
 }
 
 void SceneObject::SetActive(bool active) {

@@ -17,6 +17,8 @@
 
 namespace zemra {
 
+class DataNode;
+
 namespace detail {
 class EngineCore;
 }
@@ -77,6 +79,12 @@ public:
         Attach(std::move(b));
         return raw;
     }
+
+    // Adds a behaviour of a type registered by name (BehaviourTypes) with `fields` applied, exactly
+    // as AddBehaviour<T> adds one: OnCreate and OnEnable run before this returns (when the object
+    // is active); a destroyed object throws ZemraException. An unknown type or a bad field value
+    // throws BehaviourTypes::Create's ZemraException and attaches nothing.
+    Behaviour *AddBehaviour(const std::string &typeName, const DataNode *fields = nullptr);
 
     // The first live behaviour of this object that is a T (or derives from it); null when none.
     template <typename T> T *GetBehaviour() const {
