@@ -130,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
             "EmptyName",
             [](auto &t, auto &) { InitializeRequestFailureTest::WriteList(t, R"({"list": [{"fileName": ""}]})"); },
             [](auto &, auto &) { return std::string("Unsafe file name ''"); }},
+        FailureCase{
+            "NameOfAFolder",
+            [](auto &t, auto &) { InitializeRequestFailureTest::WriteList(t, R"({"list": [{"fileName": "sub/"}]})"); },
+            [](auto &, auto &) { return std::string("'sub/' names no file"); }},
         FailureCase{"TrailingLineBreakInVersion",
                     [](auto &t, auto &) { test::WriteFile(t._cdn / "1.0" / "ver.config", "v1\n"); },
                     [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1\n/updateList.json)"; }}),

@@ -109,6 +109,12 @@ std::optional<HotUpdateList> InitializeRequest::ParseList(const std::string &jso
             error = "updateList.json entry " + std::to_string(i) + ": " + e.what();
             return std::nullopt;
         }
+        // The persistent copy is named by the last segment alone, so it must name a file.
+        std::string last = Files::GetFileName(name->AsString());
+        if (last.empty() || last == ".") {
+            error = "updateList.json entry " + std::to_string(i) + ": '" + name->AsString() + "' names no file";
+            return std::nullopt;
+        }
         HotUpdateFileInfo info{name->AsString(), std::nullopt};
         if (hash && hash->IsString()) info.hash = hash->AsString();
         result.list.push_back(std::move(info));
