@@ -23,7 +23,7 @@ InitializeCodeRequest::InitializeAsync(std::function<void(Request &)> completed)
 }
 
 void InitializeCodeRequest::OnStart() {
-    HotUpdateManager::Instance()->SchedulerBehaviour()->StartRoutine(RuntimeInitializeAsync(Self()));
+    HotUpdateManager::Instance()->SchedulerBehaviour()->StartRoutine(FailOnException(Self(), &RuntimeInitializeAsync));
     _startTime = Time::RealtimeSinceStartup();
 }
 
@@ -46,14 +46,6 @@ std::optional<std::string> InitializeCodeRequest::ExpectedCodeHash(std::string &
 }
 
 Task<> InitializeCodeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeCodeRequest> self) {
-    try {
-        co_await Run(self);
-    } catch (const std::exception &e) {
-        self->Fail(e.what());
-    }
-}
-
-Task<> InitializeCodeRequest::Run(std::shared_ptr<InitializeCodeRequest> self) {
     const auto names = HotUpdateManager::PatchedAOTAssemblyList;
     auto address = [](const std::string &name) { return HotUpdateManager::GetPlayerDataURl(AotMetadataPath(name)); };
     for (const auto &name : names) LightPreloadWebRequestHelper::PreLoad(address(name), std::nullopt);
@@ -64,8 +56,8 @@ Task<> InitializeCodeRequest::Run(std::shared_ptr<InitializeCodeRequest> self) {
         std::string url = address(name);
         auto request = LightPreloadWebRequestHelper::GetAsync(url);
         co_await detail::WebDone(request);
-        if (!request->Error().empty()) {
-            self->Fail(request->Error() + "(" + url + ")");
+        if (detail::WebFailed(*request)) {
+            self->Fail(detail::WebFailureText(*request));
             LightPreloadWebRequestHelper::Dispose(url);
             co_return;
         }

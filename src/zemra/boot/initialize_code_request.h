@@ -22,8 +22,6 @@ protected:
 
 private:
     static Task<> RuntimeInitializeAsync(std::shared_ptr<InitializeCodeRequest> self);
-    static Task<> Run(std::shared_ptr<InitializeCodeRequest> self);
-    void Fail(std::string message) { SetResult(Result::Failed, std::move(message)); }
     // The expected MD5 of core.bytes from the current update list, or the reason there is none.
     static std::optional<std::string> ExpectedCodeHash(std::string &error);
 

@@ -1,6 +1,7 @@
 #include "zemra/boot/initialize_request.h"
 
 #include "zemra/boot/detail/stage_outcome.h"
+#include "zemra/boot/detail/text.h"
 #include "zemra/boot/detail/web_wait.h"
 #include "zemra/boot/hot_update_const_config.h"
 #include "zemra/boot/hot_update_manager.h"
@@ -13,29 +14,15 @@
 #include "zemra/platform/tasks/frame_waits.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_map>
 
 namespace zemra {
 namespace {
 
-bool IsBlank(const std::optional<std::string> &text) {
-    if (!text) return true;
-    for (unsigned char c : *text)
-        if (!std::isspace(c)) return false;
-    return true;
-}
+using detail::WebFailed;
+using detail::WebFailureText;
 
-std::string Trim(const std::string &text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    return text.substr(begin, end - begin);
-}
-
-bool Failed(const WebRequest &request) { return !request.Error().empty(); }
-
-std::string FailureText(const WebRequest &request) { return request.Error() + "(" + request.Url() + ")"; }
+bool IsBlank(const std::optional<std::string> &text) { return !text || detail::TrimSpace(*text).empty(); }
 
 // One list entry of the verify-and-download pass.
 struct Entry {
@@ -76,7 +63,7 @@ bool InitializeRequest::MatchId(const std::optional<std::string> &text, const st
     while (start <= lines.size()) {
         size_t end = lines.find('\n', start);
         if (end == std::string::npos) end = lines.size();
-        if (Trim(lines.substr(start, end - start)) == current) return true;
+        if (detail::TrimSpace(std::string_view(lines).substr(start, end - start)) == current) return true;
         start = end + 1;
     }
     return false;
@@ -123,23 +110,13 @@ std::optional<HotUpdateList> InitializeRequest::ParseList(const std::string &jso
 }
 
 void InitializeRequest::OnStart() {
-    HotUpdateManager::Instance()->SchedulerBehaviour()->StartRoutine(RuntimeInitializeAsync(Self()));
+    HotUpdateManager::Instance()->SchedulerBehaviour()->StartRoutine(FailOnException(Self(), &RuntimeInitializeAsync));
     _startTime = Time::RealtimeSinceStartup();
 }
 
 void InitializeRequest::OnCompleted() { detail::LogStageOutcome("Initialize", _result, _error, _startTime); }
 
 Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeRequest> self) {
-    // A file-system error (a folder that cannot be created, a copy that cannot be removed) must end
-    // the stage with its message, not leave the request running for ever.
-    try {
-        co_await Run(self);
-    } catch (const std::exception &e) {
-        self->Fail(e.what());
-    }
-}
-
-Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
     auto *manager = HotUpdateManager::Instance();
     LogConsole::Info("RuntimeInitializeAsync");
     if (HotUpdateManager::DownloadDataPath.empty()) {
@@ -157,12 +134,12 @@ Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
 
     auto debugList = LightPreloadWebRequestHelper::GetAsync(debugListUrl);
     co_await detail::WebDone(debugList);
-    if (!Failed(*debugList) && MatchId(debugList->Text(), manager->OpenId)) {
+    if (!WebFailed(*debugList) && MatchId(debugList->Text(), manager->OpenId)) {
         LightPreloadWebRequestHelper::Dispose(debugListUrl);
         auto debugVer = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl("debugVer.config"));
         debugVer->Send();
         co_await detail::WebDone(debugVer);
-        if (!Failed(*debugVer)) {
+        if (!WebFailed(*debugVer)) {
             std::string text = debugVer->Text();
             LogConsole::Info("获取debug热更版本 " + text);
             manager->HotUpdateVer = text;
@@ -175,8 +152,8 @@ Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
     if (!manager->DebugUpdate) {
         auto ver = LightPreloadWebRequestHelper::GetAsync(verUrl);
         co_await detail::WebDone(ver);
-        if (Failed(*ver)) {
-            self->Fail(FailureText(*ver));
+        if (WebFailed(*ver)) {
+            self->Fail(WebFailureText(*ver));
             LightPreloadWebRequestHelper::Dispose(verUrl);
             co_return;
         }
@@ -190,8 +167,8 @@ Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
     auto listRequest = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl("updateList.json"));
     listRequest->Send();
     co_await detail::WebDone(listRequest);
-    if (Failed(*listRequest)) {
-        self->Fail(FailureText(*listRequest));
+    if (WebFailed(*listRequest)) {
+        self->Fail(WebFailureText(*listRequest));
         listRequest->Dispose();
         co_return;
     }
@@ -225,7 +202,7 @@ Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
     for (const auto &[entry, url] : copies) {
         auto copy = LightPreloadWebRequestHelper::GetAsync(url);
         co_await detail::WebDone(copy);
-        bool copied = !Failed(*copy) && copy->CommitFile();
+        bool copied = !WebFailed(*copy) && copy->CommitFile();
         LightPreloadWebRequestHelper::Dispose(url);
         LogConsole::Info((copied ? "包内获取到 " : "包内不存在 ") + entry->info->fileName);
     }
@@ -265,8 +242,8 @@ Task<> InitializeRequest::Run(std::shared_ptr<InitializeRequest> self) {
         auto download = entry.download;
         co_await detail::WebDone(download);
         std::string failure;
-        if (Failed(*download)) {
-            failure = FailureText(*download);
+        if (WebFailed(*download)) {
+            failure = WebFailureText(*download);
         } else if (entry.info->hash && download->FileMd5() != *entry.info->hash) {
             failure = "hash error :local " + entry.path + " " + download->FileMd5() + " != remote " + *entry.info->hash;
         } else if (std::string commitError; !download->CommitFile(&commitError)) {

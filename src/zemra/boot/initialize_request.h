@@ -44,8 +44,6 @@ protected:
 
 private:
     static Task<> RuntimeInitializeAsync(std::shared_ptr<InitializeRequest> self);
-    static Task<> Run(std::shared_ptr<InitializeRequest> self);
-    void Fail(std::string message) { SetResult(Result::Failed, std::move(message)); }
 
     float _startTime = 0;
     std::optional<HotUpdateList> _list;

@@ -10,9 +10,11 @@
 #include "zemra/base/type_name.h"
 #include "zemra/core/action_request.h"
 #include "zemra/core/request.h"
+#include "zemra/platform/tasks/task.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace zemra {
 
@@ -38,6 +40,18 @@ protected:
     }
 
     std::shared_ptr<T> Self() { return std::static_pointer_cast<T>(shared_from_this()); }
+    void Fail(std::string message) { SetResult(Result::Failed, std::move(message)); }
+
+    // Runs a stage's routine so that an unexpected exception (a folder that cannot be created, a
+    // copy that cannot be removed) ends the request Failed with its message instead of leaving it
+    // running for ever.
+    static Task<> FailOnException(std::shared_ptr<T> self, Task<> (*routine)(std::shared_ptr<T>)) {
+        try {
+            co_await routine(self);
+        } catch (const std::exception &e) {
+            self->Fail(e.what());
+        }
+    }
 
 private:
     static std::shared_ptr<T> &Slot() {

@@ -1,8 +1,9 @@
 #include "zemra/boot/version_compare.h"
 
+#include "zemra/boot/detail/text.h"
+
 #include "zemra/platform/engine/log_console.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -23,13 +24,11 @@ std::vector<std::string> SplitDots(const std::string &text) {
 
 // Lenient integer parsing: version files written by hand may carry surrounding white space or a sign.
 int32_t ParsePart(const std::string &part, const std::string &version) {
-    size_t begin = 0, end = part.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(part[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(part[end - 1]))) --end;
-    if (begin < end && part[begin] == '+') ++begin;
+    std::string_view digits = detail::TrimSpace(part);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     int32_t value = 0;
-    auto [ptr, ec] = std::from_chars(part.data() + begin, part.data() + end, value);
-    if (begin == end || ec != std::errc() || ptr != part.data() + end) {
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) {
         LogConsole::Warning("version part \"" + part + "\" of \"" + version + "\" is not a number; counted as 0");
         return 0;
     }

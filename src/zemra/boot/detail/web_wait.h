@@ -1,5 +1,6 @@
-// The boot stages' wait on a web request: resumes on the first frame where it reports done.
-// Built by a function (not a lambda inside the co_await expression) because g++ 12 destroys such
+// The boot stages' use of a web request: the wait that resumes on the first frame where it reports
+// done, whether it failed, and the failure text the stages report ("<error>(<url>)"). The wait is
+// built by a function (not a lambda inside the co_await expression) because g++ 12 destroys such
 // lambda temporaries of a co_await twice.
 #pragma once
 
@@ -7,11 +8,16 @@
 #include "zemra/platform/tasks/frame_waits.h"
 
 #include <memory>
+#include <string>
 
 namespace zemra::detail {
 
 inline WaitUntilAwaiter WebDone(const std::shared_ptr<WebRequest> &request) {
     return WaitUntil([request] { return request->IsDone(); });
 }
+
+inline bool WebFailed(const WebRequest &request) { return !request.Error().empty(); }
+
+inline std::string WebFailureText(const WebRequest &request) { return request.Error() + "(" + request.Url() + ")"; }
 
 } // namespace zemra::detail
