@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -67,13 +68,25 @@ int Config::constructed = 0;
 TEST(SingletonTest, CreatesOnFirstUseAndAgainAfterDispose) {
     Config::constructed = 0;
     EXPECT_FALSE(Config::HasInstance());
-    Config &config = Config::Instance();
-    EXPECT_EQ(&Config::Instance(), &config);
+    Config &config = *Config::Instance();
+    EXPECT_EQ(Config::Instance().get(), &config);
     EXPECT_EQ(config.inits, 1);
     config.Dispose();
     EXPECT_FALSE(Config::HasInstance());
-    EXPECT_EQ(Config::Instance().inits, 1);
+    EXPECT_EQ(Config::Instance()->inits, 1);
     EXPECT_EQ(Config::constructed, 2);
+}
+
+TEST(SingletonTest, DisposeKeepsAHeldObjectAlive) {
+    std::shared_ptr<Config> held = Config::Instance();
+    held->Dispose();
+    EXPECT_FALSE(Config::HasInstance());
+    held->inits = 7; // freed memory before shared ownership; AddressSanitizer reports it
+    EXPECT_EQ(held->inits, 7);
+    std::shared_ptr<Config> fresh = Config::Instance();
+    EXPECT_NE(fresh, held);
+    held->Dispose(); // the old object's Dispose leaves the new instance alone
+    EXPECT_EQ(Config::Instance(), fresh);
 }
 
 class Fragile : public Singleton<Fragile> {

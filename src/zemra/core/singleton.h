@@ -1,6 +1,7 @@
 // One lazily created plain object per type T (T derives from Singleton<T>), made through
-// SingletonCreator on first use. Reentrant creation throws ZemraException; main thread only;
-// reset between tests. The lifetime rules are below.
+// SingletonCreator on first use. Instance() hands out shared ownership, so Dispose() never frees an
+// object someone still holds. Reentrant creation throws ZemraException; main thread only; reset
+// between tests. The lifetime rules are below.
 #pragma once
 
 #include "zemra/base/reset_registry.h"
@@ -13,8 +14,9 @@
 
 // One lazily created plain object per type T (T derives from Singleton<T>): Instance() creates it
 // through SingletonCreator on first use, then OnSingletonInit() runs once, before the instance is
-// stored. Dispose() destroys the instance (do not use it afterwards); the next Instance() creates a
-// new one. Reading Instance() from inside T's constructor or OnSingletonInit() would create
+// stored. Dispose() drops the singleton's reference: the object lives on while a holder keeps the
+// pointer Instance() returned, and the next Instance() creates a new one. Disposing an old object
+// leaves a newer instance in place. Reading Instance() from inside T's constructor or OnSingletonInit() would create
 // another object without end, so it throws ZemraException instead. An exception from the
 // constructor or OnSingletonInit() propagates and leaves no instance. Main thread only; reset
 // between tests.
@@ -22,7 +24,7 @@ namespace zemra {
 
 template <typename T> class Singleton : public ISingleton {
 public:
-    static T &Instance() {
+    static std::shared_ptr<T> Instance() {
         State &state = Slot();
         if (!state.instance) {
             if (state.creating) {
@@ -35,20 +37,26 @@ public:
             } done{state.creating};
             state.instance = SingletonCreator::Create<T>();
         }
-        return *state.instance;
+        return state.instance;
     }
     // True while an instance exists (reading it does not create one).
     static bool HasInstance() { return Slot().instance != nullptr; }
 
     void OnSingletonInit() override {}
-    virtual void Dispose() { Slot().instance.reset(); }
+    virtual void Dispose() {
+        State &state = Slot();
+        if (state.instance.get() != this) return;
+        // Moved out first: if the slot held the last reference, `this` dies when `last` does, after
+        // the slot is already empty.
+        std::shared_ptr<T> last = std::move(state.instance);
+    }
 
 protected:
     Singleton() = default;
 
 private:
     struct State {
-        std::unique_ptr<T> instance;
+        std::shared_ptr<T> instance;
         bool creating = false;
     };
     static State &Slot() {
