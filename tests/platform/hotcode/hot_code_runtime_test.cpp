@@ -129,9 +129,10 @@ TEST(HotCodeRuntimeTest, RefusesImagesBeforeAnyOfTheirCodeRuns) {
         {"NotElf.so", "MZ this is not an ELF file", true, "code image NotElf.so: not an ELF file"},
         {"Cut.so", good.substr(0, 200), true, "the ELF section table is damaged"},
         {"NoMetadata.so", good, false, "it requires module Zemra, whose metadata was not loaded"},
-        {"OtherMode.so", PatchManifest(good, [](ZemraImageManifest &m) { m.sanitized = !m.sanitized; }), true,
-         HotCodeRuntime::ProcessSanitized() ? "built without sanitizers and this process uses them"
-                                            : "built with sanitizers and this process does not use them"},
+        {"OtherMode.so", PatchManifest(good, [](ZemraImageManifest &m) { m.buildMode = m.buildMode == 2 ? 1 : 2; }), true,
+         HotCodeRuntime::ProcessBuildMode() == 2 ? "built with the address sanitizer and this process uses the thread sanitizer"
+         : HotCodeRuntime::ProcessBuildMode() == 1 ? "built with the thread sanitizer and this process uses the address sanitizer"
+                                                   : "built with the thread sanitizer and this process uses no sanitizer"},
         {"OtherAbi.so", PatchManifest(good, [](ZemraImageManifest &m) { m.requirements[0].abiVersion = 9; }), true,
          "it was built against Zemra ABI 9, and this framework has ABI 1"},
         {"NotAot.so", PatchManifest(good, [](ZemraImageManifest &m) { std::strcpy(m.requirements[0].name, "Game"); }),

@@ -7,6 +7,7 @@
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/time.h"
 #include "zemra/platform/tasks/frame_scheduler.h"
+#include "zemra/platform/tasks/worker_pool.h"
 
 #include <algorithm>
 #include <memory>
@@ -132,6 +133,11 @@ void EngineCore::Step(float dt) {
     FrameScheduler::AdvanceClock(Time::DeltaTime());
     DebugLines::Prune(Time::ScaledTime());
 
+    try {
+        WorkerPool::DeliverCompleted();
+    } catch (...) {
+        LogEscaped("workers");
+    }
     for (size_t i = 0; i < Pumps().size(); ++i) {
         std::shared_ptr<Pump> pump = Pumps()[i]; // a pump may add or remove pumps
         try {

@@ -15,7 +15,8 @@ namespace zemra {
 
 // Step(dt) runs one frame in this fixed order:
 //   1. clocks: Time::AdvanceFrame(dt), the task clock, expired debug lines dropped;
-//   2. completion pumps, in registration order (web, file and catalog layers deliver what finished);
+//   2. completions of worker-pool jobs, then the completion pumps in registration order (web,
+//      file and catalog layers deliver what finished);
 //   3. OnFirstFrame of behaviours enabled since the last frame, in creation order;
 //   4. FixedUpdate passes, one per whole fixed step of scaled time (at most 1/3 s of them a frame);
 //   5. Update of enabled behaviours on active objects, in creation order;

@@ -14,8 +14,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#ifndef ZEMRA_SANITIZED
-#error "ZEMRA_SANITIZED comes from the zemra target; link the image against it"
+#ifndef ZEMRA_BUILD_MODE
+#error "ZEMRA_BUILD_MODE comes from the zemra target; link the image against it"
 #endif
 
 extern "C" {
@@ -29,7 +29,7 @@ struct ZemraImageRequirement {
 struct ZemraImageManifest {
     char magic[8];     // "ZMRIMG1"
     char module[64];   // the module the image registers
-    int32_t sanitized; // 1 when built with the address and undefined-behaviour sanitizers
+    int32_t buildMode; // the sanitizer it was built with: 0 none, 1 address (with undefined), 2 thread
     int32_t requirementCount;
     ZemraImageRequirement requirements[16];
 };
@@ -54,11 +54,11 @@ constexpr void CopyName(char *out, size_t capacity, std::string_view name) {
 }
 
 constexpr ZemraImageManifest MakeImageManifest(std::string_view module,
-                                               std::initializer_list<std::string_view> requirements, int sanitized) {
+                                               std::initializer_list<std::string_view> requirements, int buildMode) {
     ZemraImageManifest manifest{};
     CopyName(manifest.magic, sizeof manifest.magic, kImageManifestMagic);
     CopyName(manifest.module, sizeof manifest.module, module);
-    manifest.sanitized = sanitized;
+    manifest.buildMode = buildMode;
     // Every image is built against the framework itself; the other requirements follow it.
     int count = 0;
     auto require = [&](std::string_view name) {
@@ -99,7 +99,7 @@ inline int RunImageEntry(const ZemraImageManifest &manifest, void (*registerType
     extern "C" {                                                                                                       \
     [[gnu::visibility("default")]] extern const ZemraImageManifest zemra_image_manifest;                               \
     [[gnu::used, gnu::section(".zemra_manifest")]] constinit const ZemraImageManifest zemra_image_manifest =           \
-        ::zemra::detail::MakeImageManifest(moduleName, {__VA_ARGS__}, ZEMRA_SANITIZED);                                \
+        ::zemra::detail::MakeImageManifest(moduleName, {__VA_ARGS__}, ZEMRA_BUILD_MODE);                                \
     }                                                                                                                  \
     static_assert(true)
 

@@ -46,14 +46,22 @@ State &TheState() {
 
 std::string_view Name(const char *field, size_t capacity) { return std::string_view(field, strnlen(field, capacity)); }
 
+std::string BuildModeName(int mode) {
+    switch (mode) {
+    case 0: return "no sanitizer";
+    case 1: return "the address sanitizer";
+    case 2: return "the thread sanitizer";
+    default: return fmt::format("an unknown build mode ({})", mode);
+    }
+}
+
 // Checks the image's manifest against this process; returns the error, empty when it may load.
 std::string CheckManifest(const ZemraImageManifest &manifest, const HotCodeRuntime &runtime) {
     if (Name(manifest.magic, sizeof manifest.magic) != kImageManifestMagic) return "its manifest is not one we read";
     if (Name(manifest.module, sizeof manifest.module).empty()) return "its manifest names no module";
-    bool process = HotCodeRuntime::ProcessSanitized();
-    if ((manifest.sanitized != 0) != process)
-        return process ? "it was built without sanitizers and this process uses them"
-                       : "it was built with sanitizers and this process does not use them";
+    if (manifest.buildMode != HotCodeRuntime::ProcessBuildMode())
+        return fmt::format("it was built with {} and this process uses {}", BuildModeName(manifest.buildMode),
+                           BuildModeName(HotCodeRuntime::ProcessBuildMode()));
     if (manifest.requirementCount < 0 || manifest.requirementCount > 16) return "its manifest is damaged";
     for (int i = 0; i < manifest.requirementCount; ++i) {
         const auto &requirement = manifest.requirements[i];
@@ -140,7 +148,7 @@ HotCodeRuntime &HotCodeRuntime::Real() {
     return runtime;
 }
 
-bool HotCodeRuntime::ProcessSanitized() { return ZEMRA_SANITIZED != 0; }
+int HotCodeRuntime::ProcessBuildMode() { return ZEMRA_BUILD_MODE; }
 
 bool HotCodeRuntime::IsMetadataLoaded(std::string_view module) const { return TheState().metadata.count(module) != 0; }
 

@@ -56,8 +56,8 @@ public:
     CodeLoadResult LoadAssembly(const std::string &name, std::string_view bytes) override;
 
     bool IsMetadataLoaded(std::string_view module) const;
-    // Whether this build uses the address and undefined-behaviour sanitizers (images must match).
-    static bool ProcessSanitized();
+    // The sanitizer this build uses (0 none, 1 address, 2 thread); images must match it.
+    static int ProcessBuildMode();
 };
 
 } // namespace zemra

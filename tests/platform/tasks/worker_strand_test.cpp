@@ -1,0 +1,48 @@
+#include "zemra/platform/tasks/worker_strand.h"
+
+#include "zemra/platform/engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zemra {
+namespace {
+
+TEST(WorkerStrandTest, PiecesRunOneAtATimeInPostingOrder) {
+    WorkerPool::SetThreadCount(4);
+    WorkerStrand strand;
+    std::vector<int> order; // unguarded on purpose: the strand serialises the pieces
+    std::vector<int> completions;
+    for (int i = 0; i < 500; ++i)
+        strand.Post([&order, i] { order.push_back(i); }, [&completions, i](std::exception_ptr) { completions.push_back(i); });
+    WorkerPool::WaitIdle();
+    Engine::Step(1.0f / 60);
+    ASSERT_EQ(order.size(), 500u);
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_EQ(completions, order);
+}
+
+TEST(WorkerStrandTest, AThrowingPieceDoesNotStopTheNext) {
+    WorkerStrand strand;
+    std::vector<std::string> journal;
+    strand.Post([] { throw std::runtime_error("chunk failed"); },
+                [&](std::exception_ptr e) { journal.push_back(e ? "failed" : "ok"); });
+    strand.Post([] {}, [&](std::exception_ptr e) { journal.push_back(e ? "failed" : "ok"); });
+    WorkerPool::WaitIdle();
+    Engine::Step(1.0f / 60);
+    EXPECT_EQ(journal, (std::vector<std::string>{"failed", "ok"}));
+}
+
+TEST(WorkerStrandTest, PostedWorkRunsAfterTheStrandIsGone) {
+    bool ran = false;
+    {
+        WorkerStrand strand;
+        strand.Post([&] { ran = true; });
+    }
+    WorkerPool::WaitIdle();
+    EXPECT_TRUE(ran);
+}
+
+} // namespace
+} // namespace zemra
