@@ -1,4 +1,5 @@
 #include "support/app_folders.h"
+#include "support/recording_logger.h"
 #include "zemra/core/logger.h"
 #include "zemra/data/archive_helper.h"
 #include "zemra/platform/engine/application.h"
@@ -12,14 +13,7 @@
 namespace zemra {
 namespace {
 
-class RecordingLogger : public ILogger {
-public:
-    void Log(const std::string &message) override { lines.push_back("log:" + message); }
-    void Warn(const std::string &message) override { lines.push_back("warn:" + message); }
-    void Error(const std::string &message) override { lines.push_back("error:" + message); }
-    void Assert(bool, const std::string &) override {}
-    std::vector<std::string> lines;
-};
+using test::RecordingLogger;
 
 class ArchiveHelperTest : public testing::Test {
 protected:

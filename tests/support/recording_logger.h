@@ -1,0 +1,23 @@
+// A Logger sink that keeps every line as "level:message" ("log:", "warn:", "error:",
+// "assert:" for failed assertions only), so a test can compare what was logged with EXPECT_EQ.
+#pragma once
+
+#include "zemra/core/logger.h"
+
+#include <string>
+#include <vector>
+
+namespace zemra::test {
+
+class RecordingLogger : public ILogger {
+public:
+    void Log(const std::string &message) override { lines.push_back("log:" + message); }
+    void Warn(const std::string &message) override { lines.push_back("warn:" + message); }
+    void Error(const std::string &message) override { lines.push_back("error:" + message); }
+    void Assert(bool condition, const std::string &message) override {
+        if (!condition) lines.push_back("assert:" + message);
+    }
+    std::vector<std::string> lines;
+};
+
+} // namespace zemra::test
