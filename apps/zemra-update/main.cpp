@@ -1,7 +1,8 @@
 // zemra-update: runs the boot's first hot-update stage (and with --code the second) headless
-// against a CDN into a device folder, printing the boot's own log lines. Exit status: 0 on
-// Success, 1 on Failed (the request's error is the last line), 2 for bad arguments or when the
-// version gate (--app-version) answers StopVersion.
+// against a CDN into a device folder, printing the boot's own log lines. Exit status (also in
+// --help): 0 on Success, 1 when a stage failed (the request's error is the last line; a failure
+// wins over the version gate's verdict), 2 for bad arguments, or when every stage succeeded and
+// the version gate (--app-version) answered StopVersion.
 #include "zemra/base/reset_registry.h"
 #include "zemra/boot/game_const_config.h"
 #include "zemra/boot/hot_update_check_version.h"
@@ -36,12 +37,18 @@ constexpr const char *Usage =
     "  --version V        resource version folder on the CDN (default 1.0.0)\n"
     "  --open-id ID       player id, for debug hot updates (default: the one stored in --data)\n"
     "  --app-version X    also run the app version gate for this installed version\n"
-    "  --code             also run the code stage\n";
+    "  --code             also run the code stage\n"
+    "  -h, --help         print this help\n"
+    "exit status:\n"
+    "  0  every stage succeeded (and the version gate, if asked, did not say StopVersion)\n"
+    "  1  a stage failed; its error is the last line (this wins over any verdict of the gate)\n"
+    "  2  bad arguments, or every stage succeeded but the version gate said StopVersion\n";
 
 struct Options {
     std::string cdn, package, data, version = "1.0.0", openId;
     std::optional<std::string> appVersion;
     bool code = false;
+    bool help = false;
 };
 
 std::optional<Options> Parse(int argc, char **argv, std::string &error) {
@@ -53,7 +60,10 @@ std::optional<Options> Parse(int argc, char **argv, std::string &error) {
                                                    {"--open-id", &options.openId}};
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--code") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return options;
+        } else if (arg == "--code") {
             options.code = true;
         } else if (arg == "--app-version" || valued.count(arg)) {
             if (i + 1 >= argc) {
@@ -105,6 +115,10 @@ int main(int argc, char **argv) {
     if (!options) {
         std::fprintf(stderr, "zemra-update: %s\n%s", error.c_str(), Usage);
         return 2;
+    }
+    if (options->help) {
+        std::fputs(Usage, stdout);
+        return 0;
     }
     LogConsole::SetStderr(false);
     LogConsole::AddSink([](const LogEntry &entry) {

@@ -82,6 +82,24 @@ TEST_F(ZemraUpdateTest, VersionGateVerdicts) {
     }
 }
 
+TEST_F(ZemraUpdateTest, AFailedStageWinsOverAStopVerdict) {
+    test::WriteFile(_cdn / "ForServer/appversion.json",
+                    R"([{"channel": 32, "ver": "1.0.1", "Max_ver": "1.5", "url": "store", "msg": ""}])");
+    test::WriteFile(_cdn / "2.0/h1/a.txt", "tampered");
+    auto outcome = RunTool(Args("--app-version 1.0.1"));
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("verdict StopVersion"), std::string::npos) << outcome.output;
+}
+
+TEST_F(ZemraUpdateTest, HelpListsTheOptionsAndExitStatuses) {
+    for (const char *flag : {"--help", "-h"}) {
+        auto outcome = RunTool(flag);
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_EQ(outcome.output.rfind("usage: zemra-update", 0), 0u) << outcome.output;
+        EXPECT_NE(outcome.output.find("this wins over any verdict of the gate"), std::string::npos);
+    }
+}
+
 TEST_F(ZemraUpdateTest, BadArgumentsPrintUsage) {
     for (const char *arguments :
          {"", "--cdn http://x/", "--package /tmp", "--cdn http://x --package /tmp", "--bogus"}) {

@@ -87,6 +87,34 @@ TEST(HotUpdateCheckVersionTest, VerdictTable) {
     }
 }
 
+TEST(HotUpdateCheckVersionTest, ParseListKeepsEveryReadableEntryInOrder) {
+    LogCapture capture;
+    auto list = HotUpdateCheckVersion::ParseList(R"([
+        {"channel": 1, "ver": "1.0", "Max_ver": "2", "url": "a", "msg": "m"},
+        "not an entry",
+        {"channel": "32", "ver": 1.5, "Max_ver": 2, "url": "b"},
+        {"ver": "x"},
+        {"channel": "abc", "ver": "y"},
+        {"channel": 32, "ver": {"nested": 1}},
+        {"channel": 4.5},
+        {"channel": 33, "ver": null, "msg": true}
+    ])");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 4u);
+    auto fields = [](const AppVersionItem &i) {
+        return std::to_string(i.channel) + "|" + i.ver + "|" + i.Max_ver + "|" + i.url + "|" + i.msg;
+    };
+    EXPECT_EQ(fields((*list)[0]), "1|1.0|2|a|m");
+    EXPECT_EQ(fields((*list)[1]), "32|1.5|2|b|");
+    EXPECT_EQ(fields((*list)[2]), "0|x|||");
+    EXPECT_EQ(fields((*list)[3]), "33||||true");
+    EXPECT_EQ(capture.Messages(LogLevel::Warning),
+              (std::vector<std::string>{"app version list entry 1 is not an AppVersionItem; skipped",
+                                        "app version list entry 4 is not an AppVersionItem; skipped",
+                                        "app version list entry 5 is not an AppVersionItem; skipped",
+                                        "app version list entry 6 is not an AppVersionItem; skipped"}));
+}
+
 TEST(HotUpdateCheckVersionTest, StoreAddressIsKeptForStopAndSkip) {
     EXPECT_EQ(Check(std::vector{Item(32, "1.0", "1.0", "s1")}, "1.0").url, "s1");
     EXPECT_EQ(Check(std::vector{Item(32, "0.1", "2.0", "s2")}, "1.0").url, "s2");

@@ -5,6 +5,7 @@
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/initialize_code_request.h"
 #include "zemra/boot/initialize_request.h"
+#include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/behaviour_types.h"
 #include "zemra/platform/formats/merge_file_data.h"
 #include "zemra/platform/hotcode/aot_modules.h"
@@ -136,6 +137,59 @@ TEST_F(InitializeCodeRequestTest, ACodeFileChangedAfterTheCheckIsNotLoaded) {
     auto code = HotUpdateManager::Instance()->InitializeCodeRequestAsync(nullptr);
     Run(code);
     EXPECT_EQ(code->result(), Request::Result::Failed);
+    EXPECT_TRUE(_fake.Calls().empty());
+}
+
+TEST_F(InitializeCodeRequestTest, TheExpectedHashIsTheLastEntryOfTheCodeFile) {
+    std::string older = MergedCode({{"Old.so", "o"}}), newer = MergedCode({{"New.so", "n"}});
+    struct Case {
+        const char *what;
+        std::optional<std::string> firstHash, lastHash;
+        std::string expected; // the image loaded, or a part of the error
+    } cases[] = {
+        {"both hashed", std::nullopt, std::nullopt, "New.so"},
+        {"only the last hashed", "", std::nullopt, "New.so"},
+        {"only the first hashed", std::nullopt, "", "core.bytes has no hash in the update list"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        _fake.Install();
+        // Both names end in core.bytes and share one persistent path: the last entry's copy stays.
+        Publish("v1", {{"old/core.bytes", older, c.firstHash}, {"core.bytes", newer, c.lastHash}});
+        ASSERT_EQ(RunFirstStage()->result(), Request::Result::Success);
+        auto code = HotUpdateManager::Instance()->InitializeCodeRequestAsync(nullptr);
+        Run(code);
+        if (c.expected == "New.so") {
+            ASSERT_EQ(code->result(), Request::Result::Success) << code->error();
+            ASSERT_FALSE(_fake.Calls().empty());
+            EXPECT_EQ(_fake.Calls().back().name, "New.so");
+        } else {
+            EXPECT_EQ(code->result(), Request::Result::Failed);
+            EXPECT_NE(code->error().find(c.expected), std::string::npos) << code->error();
+        }
+    }
+}
+
+TEST_F(InitializeCodeRequestTest, TheVerifiedListOutlivesAReset) {
+    Publish("v1", {{"core.bytes", MergedCode({{"Game.so", "x"}})}});
+    ASSERT_EQ(RunFirstStage()->result(), Request::Result::Success);
+    HotUpdateManager::Instance()->InitializeReset(); // as a retry of the boot does
+    auto code = HotUpdateManager::Instance()->InitializeCodeRequestAsync(nullptr);
+    Run(code);
+    EXPECT_EQ(code->result(), Request::Result::Success) << code->error();
+}
+
+TEST_F(InitializeCodeRequestTest, WithoutAStreamingAssetsFolderPatchedModulesFailClearly) {
+    Publish("v1", {{"core.bytes", MergedCode({{"Game.so", "x"}})}});
+    Application::SetStreamingAssetsPath("");
+    ASSERT_EQ(RunFirstStage()->result(), Request::Result::Success);
+    HotUpdateManager::PatchedAOTAssemblyList.push_back("Zemra.Store.so");
+    auto code = HotUpdateManager::Instance()->InitializeCodeRequestAsync(nullptr);
+    Run(code);
+    EXPECT_EQ(code->result(), Request::Result::Failed);
+    EXPECT_EQ(code->error(), "no streaming-assets folder to read " + AotMetadataPath("Zemra.Store.so") + " from");
+    EXPECT_FALSE(_log.Contains(LogLevel::Info, "预加载 " + AotMetadataPath("Zemra.Store.so")));
     EXPECT_TRUE(_fake.Calls().empty());
 }
 

@@ -5,6 +5,7 @@
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/initialize_request.h"
 #include "zemra/platform/catalog/catalog_system.h"
+#include "zemra/platform/engine/application.h"
 #include "zemra/platform/formats/md5.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ struct FailureCase {
     std::function<void(test::BootCdnTest &, test::LoopbackServer &)> arrange;
     // A part of the error text, given the CDN's base address and the persistent folder.
     std::function<std::string(const std::string &cdn, const std::string &persistent)> expected;
+    // The stage failed at b.txt, after a.txt was in place.
+    bool keepsFirstFile = false;
 };
 
 class InitializeRequestFailureTest : public test::BootCdnTest, public testing::WithParamInterface<FailureCase> {
@@ -79,29 +82,30 @@ TEST_P(InitializeRequestFailureTest, EndsTheStageWithItsMessageAndLeavesNoPartia
     EXPECT_NE(request->error().find(GetParam().expected(_server.Url("/"), _folders.Persistent())), std::string::npos)
         << request->error();
     EXPECT_TRUE(_log.Contains(LogLevel::Error, "Initialize Failed with error "));
-    for (const auto &file : PersistentFiles()) {
-        EXPECT_EQ(file.find(".tmp"), std::string::npos) << "left behind: " << file;
-        EXPECT_NE(file, "b.txt") << "a failed file was kept";
-    }
+    // Nothing half-written and no failed file kept: the folder holds exactly the good files.
+    std::vector<std::string> expected;
+    if (GetParam().keepsFirstFile) expected.push_back("a.txt");
+    EXPECT_EQ(PersistentFiles(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, InitializeRequestFailureTest,
     testing::Values(
         FailureCase{"MissingFile", [](auto &t, auto &) { std::filesystem::remove(t.VersionDir("v1") / "b.txt"); },
-                    [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/b.txt)"; }},
+                    [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/b.txt)"; }, true},
         FailureCase{"WrongBytes", [](auto &t, auto &) { test::WriteFile(t.VersionDir("v1") / "b.txt", "tampered"); },
                     [](auto &, auto &persistent) {
                         return "hash error :local " + persistent + "/b.txt " + Md5::Hex("tampered") + " != remote " +
                                Md5::Hex("beta");
-                    }},
+                    },
+                    true},
         FailureCase{
             "CutBody",
             [](auto &, auto &server) { server.Route("/1.0/v1/b.txt", test::ServedResponse::Body("beta").CutAfter(2)); },
-            [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/b.txt)"; }},
+            [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/b.txt)"; }, true},
         FailureCase{"ServerError",
                     [](auto &, auto &server) { server.Route("/1.0/v1/b.txt", test::ServedResponse::Status(500)); },
-                    [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/b.txt)"; }},
+                    [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1/b.txt)"; }, true},
         FailureCase{"NoVersionFile", [](auto &t, auto &) { std::filesystem::remove(t._cdn / "1.0" / "ver.config"); },
                     [](auto &cdn, auto &) { return "(" + cdn + "1.0/ver.config)"; }},
         FailureCase{"NoUpdateList",
@@ -179,6 +183,46 @@ TEST_F(InitializeRequestTest, AnEntryWithoutHashIsFetchedOnEveryStartAndNeverRej
     EXPECT_EQ(_server.RequestCount("/1.0/v1/free.txt"), 2);
 }
 
+TEST_F(InitializeRequestTest, AFailureKeepsTheStaleCopiesOfLaterEntries) {
+    Publish("v1", {{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}, {"d.txt", "delta"}});
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        test::WriteFile(std::filesystem::path(_folders.Persistent()) / name, "stale");
+    _server.Route("/1.0/v1/b.txt", test::ServedResponse::Status(500));
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Failed);
+    // As one file at a time would leave it: a replaced, b removed at its turn, c and d untouched.
+    EXPECT_EQ(PersistentFiles(), (std::vector<std::string>{"a.txt", "c.txt", "d.txt"}));
+    EXPECT_EQ(PersistentFile("a.txt"), "alpha");
+    EXPECT_EQ(PersistentFile("c.txt"), "stale");
+    EXPECT_EQ(PersistentFile("d.txt"), "stale");
+}
+
+TEST_F(InitializeRequestTest, ANameListedTwiceIsCopiedFromThePackageOnce) {
+    Publish("v1", {{"a.txt", "alpha"}, {"a.txt", "alpha"}});
+    test::WriteFile(PackageFile("a.txt"), "alpha");
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Success) << request->error();
+    auto count = [&](const std::string &prefix) {
+        int n = 0;
+        for (const auto &message : _log.Messages(LogLevel::Info)) n += message.rfind(prefix, 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(count("预加载 " + PackageFile("a.txt")), 1);
+    EXPECT_EQ(count("包内获取到 a.txt"), 1);
+    EXPECT_EQ(count("包内不存在 "), 0);
+    EXPECT_EQ(_server.RequestCount("/1.0/v1/a.txt"), 0);
+}
+
+TEST_F(InitializeRequestTest, WithoutAStreamingAssetsFolderNothingIsReadUnderTheRoot) {
+    Publish("v1", {{"a.txt", "alpha"}});
+    Application::SetStreamingAssetsPath("");
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Success) << request->error();
+    for (const auto &message : _log.Messages(LogLevel::Info))
+        EXPECT_EQ(message.find("bundleList.json"), std::string::npos) << message;
+    EXPECT_EQ(PersistentFile("a.txt"), "alpha");
+}
+
 TEST_F(InitializeRequestTest, SameFileNameInTwoFoldersSharesOnePathAndTheLaterEntryWins) {
     Publish("v1", {{"x/same.txt", "first"}, {"y/same.txt", "second"}});
     auto request = RunFirstStage();
@@ -224,10 +268,17 @@ TEST_F(InitializeRequestTest, MatchIdTable) {
         std::string openId;
         bool match;
     } cases[] = {
-        {"a\nplayer-7\nb", "player-7", true},     {" player-7 \r\n", "player-7", true},
-        {"player-77", "player-7", false},         {"player-7", "", false},
-        {std::nullopt, "player-7", false},        {"  \n ", "player-7", false},
+        {"a\nplayer-7\nb", "player-7", true},
+        {" player-7 \r\n", "player-7", true},
+        {"player-77", "player-7", false},
+        {"player-7", "", false},
+        {std::nullopt, "player-7", false},
+        {"  \n ", "player-7", false},
         {"x\r\ny\r\nplayer-7", "player-7", true},
+        {"\u00A0player-7\u3000\r\n", "player-7", true}, // Unicode white space is trimmed too
+        {"\u2003player-7\u2028", "player-7", true},
+        {"\u3000\u00A0", "player-7", false},
+        {"\u00A0", "\u00A0", false}, // a blank id never matches
     };
     for (const auto &c : cases) {
         manager->OpenId = c.openId;

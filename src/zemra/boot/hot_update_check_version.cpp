@@ -9,6 +9,8 @@
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/formats/json_value.h"
 
+#include <charconv>
+
 namespace zemra {
 
 std::optional<std::vector<AppVersionItem>> HotUpdateCheckVersion::appVersionList;
@@ -49,19 +51,54 @@ const char *ToString(VersionCheckType type) {
     return "?";
 }
 
+namespace {
+
+// A field as the entry's text: a missing or null field is "", a number or boolean its JSON text;
+// an object or array is no text at all.
+std::optional<std::string> FieldText(const JsonValue &item, const char *key) {
+    const JsonValue *field = item.Find(key);
+    if (!field || field->IsNull()) return std::string();
+    if (field->IsString()) return field->AsString();
+    if (field->IsNumber() || field->IsBoolean()) return field->ToJson();
+    return std::nullopt;
+}
+
+// The channel number: missing or null is 0; an integer, or a text holding one, in 32-bit range.
+std::optional<int32_t> ChannelOf(const JsonValue &item) {
+    const JsonValue *field = item.Find("channel");
+    if (!field || field->IsNull()) return 0;
+    if (field->IsInt()) return field->ToInt32();
+    if (!field->IsString()) return std::nullopt;
+    const std::string &text = field->AsString();
+    int32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 std::optional<std::vector<AppVersionItem>> HotUpdateCheckVersion::ParseList(const std::string &json) {
     auto value = JsonValue::TryParse(json);
     if (!value || !value->IsArray()) return std::nullopt;
-    auto text = [](const JsonValue &item, const char *key) {
-        const JsonValue *field = item.Find(key);
-        return field && field->IsString() ? field->AsString() : std::string();
-    };
     std::vector<AppVersionItem> items;
-    for (const auto &item : value->Elements()) {
-        const JsonValue *channel = item.IsObject() ? item.Find("channel") : nullptr;
-        if (!channel || !channel->IsInt()) continue; // not an entry the gate can match
-        items.push_back(
-            {channel->ToInt32(), text(item, "ver"), text(item, "Max_ver"), text(item, "url"), text(item, "msg")});
+    const auto &elements = value->Elements();
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const JsonValue &item = elements[i];
+        std::optional<int32_t> channel;
+        std::optional<std::string> ver, maxVer, url, msg;
+        if (item.IsObject()) {
+            channel = ChannelOf(item);
+            ver = FieldText(item, "ver");
+            maxVer = FieldText(item, "Max_ver");
+            url = FieldText(item, "url");
+            msg = FieldText(item, "msg");
+        }
+        if (!channel || !ver || !maxVer || !url || !msg) {
+            LogConsole::Warning("app version list entry " + std::to_string(i) + " is not an AppVersionItem; skipped");
+            continue;
+        }
+        items.push_back({*channel, *ver, *maxVer, *url, *msg});
     }
     return items;
 }

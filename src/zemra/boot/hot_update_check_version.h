@@ -57,7 +57,10 @@ public:
     // apart, 10 s time-out each), then decides the verdict. A file that is not a JSON array of
     // entries counts as an empty list. Started once by the boot as a routine.
     static Task<> InitAppVersionConfig();
-    // Entries of the version file; nullopt when the text is not a JSON array.
+    // Entries of the version file, in order; nullopt when the text is not a JSON array. An entry
+    // that is not an object, whose channel is not a 32-bit integer (or its text), or whose text field
+    // holds an object or array is skipped with a warning naming its index; a missing field reads as
+    // 0 or "", a number or boolean in a text field as its JSON text.
     static std::optional<std::vector<AppVersionItem>> ParseList(const std::string &json);
 
     // The verdict rule over appVersionList and the installed version text.

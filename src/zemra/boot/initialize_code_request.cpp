@@ -32,14 +32,13 @@ void InitializeCodeRequest::OnCompleted() {
 }
 
 std::optional<std::string> InitializeCodeRequest::ExpectedCodeHash(std::string &error) {
-    auto first = InitializeRequest::Current();
-    const HotUpdateList *list = first ? first->List() : nullptr;
+    // The copy on disk is the last entry's: entries naming the same file share one persistent path.
+    const HotUpdateList *list = InitializeRequest::VerifiedList();
+    const HotUpdateFileInfo *last = nullptr;
     if (list)
         for (const auto &info : list->list)
-            if (Files::GetFileName(info.fileName) == HotUpdateConfig::HotUpdateStreamHotCodeFile) {
-                if (info.hash) return info.hash;
-                break;
-            }
+            if (Files::GetFileName(info.fileName) == HotUpdateConfig::HotUpdateStreamHotCodeFile) last = &info;
+    if (last && last->hash) return last->hash;
     error = std::string(HotUpdateConfig::HotUpdateStreamHotCodeFile) +
             " has no hash in the update list; code that was not checked is not loaded";
     return std::nullopt;
@@ -47,6 +46,10 @@ std::optional<std::string> InitializeCodeRequest::ExpectedCodeHash(std::string &
 
 Task<> InitializeCodeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeCodeRequest> self) {
     const auto names = HotUpdateManager::PatchedAOTAssemblyList;
+    if (!names.empty() && HotUpdateManager::PlayerDataPath().empty()) {
+        self->Fail("no streaming-assets folder to read " + AotMetadataPath(names.front()) + " from");
+        co_return;
+    }
     auto address = [](const std::string &name) { return HotUpdateManager::GetPlayerDataURl(AotMetadataPath(name)); };
     for (const auto &name : names) LightPreloadWebRequestHelper::PreLoad(address(name), std::nullopt);
 

@@ -1,5 +1,6 @@
 #include "zemra/boot/initialize_request.h"
 
+#include "zemra/base/reset_registry.h"
 #include "zemra/boot/detail/stage_outcome.h"
 #include "zemra/boot/detail/text.h"
 #include "zemra/boot/detail/web_wait.h"
@@ -19,10 +20,17 @@
 namespace zemra {
 namespace {
 
+std::optional<HotUpdateList> &VerifiedSlot() {
+    static std::optional<HotUpdateList> verified;
+    static const bool registered = ResetRegistry::Register("InitializeRequest verified list", [] { verified.reset(); });
+    (void)registered;
+    return verified;
+}
+
 using detail::WebFailed;
 using detail::WebFailureText;
 
-bool IsBlank(const std::optional<std::string> &text) { return !text || detail::TrimSpace(*text).empty(); }
+bool IsBlank(const std::optional<std::string> &text) { return !text || detail::TrimWhiteSpace(*text).empty(); }
 
 // One list entry of the verify-and-download pass.
 struct Entry {
@@ -34,8 +42,9 @@ struct Entry {
 
 bool NeedsDownload(const Entry &entry) { return !entry.info->hash || entry.hash != entry.info->hash; }
 
+// A download started ahead leaves the stale copy in place: it commits by rename at its own turn,
+// so a failure earlier in the list keeps every later file as it was.
 void StartDownload(Entry &entry) {
-    Files::Delete(entry.path); // the stale copy, as a fresh download replaces it anyway
     entry.download = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl(entry.info->fileName));
     entry.download->SetDownloadFile(entry.path);
     entry.download->Send();
@@ -53,6 +62,11 @@ std::shared_ptr<InitializeRequest> InitializeRequest::InitializeAsync(std::funct
     return Acquire([] { return std::make_shared<InitializeRequest>(); }, std::move(completed));
 }
 
+const HotUpdateList *InitializeRequest::VerifiedList() {
+    const auto &verified = VerifiedSlot();
+    return verified ? &*verified : nullptr;
+}
+
 bool InitializeRequest::MatchId(const std::optional<std::string> &text, const std::optional<std::string> &openId) {
     if (IsBlank(text) || IsBlank(openId)) return false;
     const std::string &current = HotUpdateManager::Instance()->OpenId;
@@ -63,7 +77,7 @@ bool InitializeRequest::MatchId(const std::optional<std::string> &text, const st
     while (start <= lines.size()) {
         size_t end = lines.find('\n', start);
         if (end == std::string::npos) end = lines.size();
-        if (detail::TrimSpace(std::string_view(lines).substr(start, end - start)) == current) return true;
+        if (detail::TrimWhiteSpace(std::string_view(lines).substr(start, end - start)) == current) return true;
         start = end + 1;
     }
     return false;
@@ -130,7 +144,9 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
     const std::string verUrl = HotUpdateManager::GetDownloadDataURl("ver.config");
     LightPreloadWebRequestHelper::PreLoad(debugListUrl, std::nullopt);
     LightPreloadWebRequestHelper::PreLoad(verUrl, std::nullopt);
-    LightPreloadWebRequestHelper::PreLoad(HotUpdateManager::GetBundleDataUrl("bundleList.json"), std::nullopt);
+    // Without a streaming-assets folder there is no package to list; its address would point at "/".
+    if (!HotUpdateManager::PlayerDataPath().empty())
+        LightPreloadWebRequestHelper::PreLoad(HotUpdateManager::GetBundleDataUrl("bundleList.json"), std::nullopt);
 
     auto debugList = LightPreloadWebRequestHelper::GetAsync(debugListUrl);
     co_await detail::WebDone(debugList);
@@ -200,6 +216,10 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
         }
     }
     for (const auto &[entry, url] : copies) {
+        if (Files::Exists(entry->path)) { // made by an earlier entry of this pass (a name listed twice)
+            LightPreloadWebRequestHelper::Dispose(url);
+            continue;
+        }
         auto copy = LightPreloadWebRequestHelper::GetAsync(url);
         co_await detail::WebDone(copy);
         bool copied = !WebFailed(*copy) && copy->CommitFile();
@@ -237,6 +257,7 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
         if (!NeedsDownload(entry)) continue;
         manager->HasNewDownload = true;
         LogConsole::Info("存在更新 " + entry.info->fileName);
+        Files::Delete(entry.path);
         if (!entry.download) StartDownload(entry);
         fill(i + 1);
         auto download = entry.download;
@@ -257,6 +278,7 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
         download->Dispose();
     }
     self->SetProgress(1);
+    VerifiedSlot() = *self->_list;
     self->SetResult(Result::Success);
 }
 

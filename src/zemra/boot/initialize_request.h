@@ -29,14 +29,15 @@ public:
 
     // Logs "InitializeAsync", then the singleton-request pattern.
     static std::shared_ptr<InitializeRequest> InitializeAsync(std::function<void(Request &)> completed);
-    // Whether a line of the debug list, trimmed, is the hot-update manager's current OpenId; false
-    // when either text is missing or blank. CR characters are dropped, lines split at LF.
+    // Whether a line of the debug list, trimmed of Unicode white space, is the hot-update manager's current OpenId;
+    // false when either text is missing or blank. CR characters are dropped, lines split at LF.
     static bool MatchId(const std::optional<std::string> &text, const std::optional<std::string> &openId);
     // The update list of `json`, or the reason it is not one.
     static std::optional<HotUpdateList> ParseList(const std::string &json, std::string &error);
 
-    // The update list this request brought in (null until it has parsed one).
-    const HotUpdateList *List() const { return _list ? &*_list : nullptr; }
+    // The list of the last request that ended Success: every file of it was on disk and matched.
+    // It outlives Reset() (the code stage reads it after a retry); null before any success.
+    static const HotUpdateList *VerifiedList();
 
 protected:
     void OnStart() override;
