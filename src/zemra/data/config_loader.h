@@ -20,8 +20,7 @@
 namespace zemra {
 
 template <typename T> class ConfigLoader {
-    static_assert(std::is_base_of_v<IConfigItem, T> && std::is_default_constructible_v<T>,
-                  "config items implement IConfigItem and have a default constructor");
+    static_assert(std::is_base_of_v<IConfigItem, T>, "config items implement IConfigItem");
 
 public:
     virtual ~ConfigLoader() = default;
@@ -52,6 +51,9 @@ public:
 protected:
     // Initialize, then create, load and `store` each item in file order, then Reset.
     template <typename Store> void LoadItems(std::vector<uint8_t> data, Store store) {
+        // Only tables that create their items need a default constructor; a loader of an abstract
+        // base (whose caller creates the items) does not.
+        static_assert(std::is_default_constructible_v<T>, "config items of a table have a default constructor");
         Initialize(std::move(data));
         CheckItemCount();
         for (int32_t i = 0; i < _itemCount; ++i) {

@@ -40,7 +40,8 @@ public:
             if (static_cast<size_t>(registeredId) >= _positionOf.size()) _positionOf.resize(registeredId + 1, 0);
             if (_positionOf[registeredId] != 0) return;
             _positionOf[registeredId] = _items.size() + 1;
-        } else if (std::any_of(_items.begin(), _items.end(), [&](const Item &item) { return item.condition == condition; })) {
+        } else if (std::any_of(_items.begin(), _items.end(),
+                               [&](const Item &item) { return item.condition == condition; })) {
             return;
         }
         _items.push_back({condition, registeredId});
@@ -78,7 +79,7 @@ struct State {
     std::vector<Slot> conditions; // by id, with the id's node list
     std::unordered_map<INotifyNode *, std::unique_ptr<NodeRecord>> nodeToConditionIds;
     ConditionSet sets[2];
-    int current = 0; // index of _needNotifyConditions in sets; the other is the next level
+    int current = 0;                           // index of _needNotifyConditions in sets; the other is the next level
     std::vector<NodeRecord *> needNotifyNodes; // null where a node was dropped
     size_t pendingNodes = 0;
     bool updating = false;

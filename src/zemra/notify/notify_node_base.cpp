@@ -4,9 +4,7 @@
 
 namespace zemra {
 
-NotifyNodeBase::~NotifyNodeBase() {
-    NotifyManager::RemoveNotifyNode(this);
-}
+NotifyNodeBase::~NotifyNodeBase() { NotifyManager::RemoveNotifyNode(this); }
 
 void NotifyNodeBase::Destroy() {
     if (_isDestroyed) return;
