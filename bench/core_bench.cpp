@@ -1,7 +1,7 @@
-// The scheduler running 10k ActionRequests of one class, 16 at a time (one pass per frame), against
-// a hand-written FIFO of callbacks run 16 per frame. The NoBudget variant turns autoslicing off,
-// which skips every read of the real-time clock: the difference to the full run is the budget's
-// cost. Items are requests; "allocs" counts operator new calls per request after a warm-up.
+// The scheduler running 10k ActionRequests of one class, 16 at a time (one pass per frame). The
+// baseline is the same run with autoslicing off, which skips every read of the budget clock, so
+// the ratio is the budget's cost; the reference line is a hand-written FIFO of callbacks run 16
+// per frame. Items are requests; "allocs" counts operator new calls per request after a warm-up.
 #include "allocation_counter.h"
 
 #include "zemra/core/action_request.h"
@@ -49,12 +49,13 @@ void RunActionRequests(benchmark::State &state, bool autoslicing) {
 void BM_SchedulerActionRequests(benchmark::State &state) { RunActionRequests(state, true); }
 BENCHMARK(BM_SchedulerActionRequests)->Unit(benchmark::kMicrosecond);
 
-void BM_SchedulerActionRequestsNoBudget(benchmark::State &state) { RunActionRequests(state, false); }
-BENCHMARK(BM_SchedulerActionRequestsNoBudget)->Unit(benchmark::kMicrosecond);
+// The same run with the budget off: what the budget checks cost is the ratio to this.
+void BM_SchedulerActionRequests_Baseline(benchmark::State &state) { RunActionRequests(state, false); }
+BENCHMARK(BM_SchedulerActionRequests_Baseline)->Unit(benchmark::kMicrosecond);
 
 // What the scheduler does at the least: a FIFO of shared jobs, 16 started and finished per frame,
 // each with a completion flag and a pooled object.
-void BM_SchedulerActionRequests_Baseline(benchmark::State &state) {
+void BM_SchedulerActionRequests_Reference(benchmark::State &state) {
     struct Job {
         std::function<void()> action;
         bool done = false;
@@ -93,7 +94,7 @@ void BM_SchedulerActionRequests_Baseline(benchmark::State &state) {
     benchmark::DoNotOptimize(runs);
     state.SetItemsProcessed(state.iterations() * Requests);
 }
-BENCHMARK(BM_SchedulerActionRequests_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SchedulerActionRequests_Reference)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace zemra

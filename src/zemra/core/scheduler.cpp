@@ -80,7 +80,7 @@ bool Scheduler::Working() {
 
 bool Scheduler::Busy() {
     const auto &s = State();
-    return s.autoslicing && Time::RealtimeSinceStartupAsDouble() - s.realtimeSinceStartup > s.autoslicingTimestep;
+    return s.autoslicing && Time::BudgetClock() - s.realtimeSinceStartup > s.autoslicingTimestep;
 }
 
 bool Scheduler::Autoslicing() { return State().autoslicing; }
@@ -104,7 +104,7 @@ int Scheduler::Comparison(const RequestQueue &x, const RequestQueue &y) {
 
 void Scheduler::UpdateQueues() {
     auto &s = State();
-    s.realtimeSinceStartup = Time::RealtimeSinceStartupAsDouble();
+    s.realtimeSinceStartup = Time::BudgetClock();
     if (!s.append.empty()) {
         while (!s.append.empty()) s.queues.push_back(s.append.pop_front());
         std::sort(s.queues.begin(), s.queues.end(),

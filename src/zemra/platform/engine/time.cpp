@@ -1,6 +1,7 @@
 #include "zemra/platform/engine/time.h"
 
 #include "zemra/base/reset_registry.h"
+#include "zemra/platform/engine/detail/cycle_clock.h"
 
 #include <chrono>
 
@@ -34,6 +35,12 @@ double Time::RealtimeSinceStartupAsDouble() {
     auto &s = State();
     if (s.realtime) return s.realtime();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
+}
+
+double Time::BudgetClock() {
+    auto &s = State();
+    if (s.realtime) return s.realtime();
+    return detail::CycleClockSeconds();
 }
 
 float Time::TimeScale() { return State().timeScale; }

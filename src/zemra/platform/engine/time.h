@@ -18,6 +18,9 @@ public:
     // Seconds since start on the real-time clock, independent of frames and time scale.
     static float RealtimeSinceStartup();
     static double RealtimeSinceStartupAsDouble();
+    // Seconds on a clock that is cheap to read, for budgets checked many times a frame: only
+    // differences mean anything. Follows the injected real-time source when one is set.
+    static double BudgetClock();
     static float TimeScale();
     static void SetTimeScale(float scale);
     // Frames stepped so far; the frame that is running has this number.
