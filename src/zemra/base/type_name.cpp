@@ -75,4 +75,8 @@ std::string SimpleNameOf(const std::type_info &type) { return SimpleNameFromDema
 
 std::string FullNameOf(const std::type_info &type) { return FullNameFromDemangled(Demangle(type.name())); }
 
+std::string SimpleNameOf(std::type_index type) { return SimpleNameFromDemangled(Demangle(type.name())); }
+
+std::string FullNameOf(std::type_index type) { return FullNameFromDemangled(Demangle(type.name())); }
+
 } // namespace zemra

@@ -11,6 +11,9 @@ namespace zemra {
 
 std::string SimpleNameOf(const std::type_info &type);
 std::string FullNameOf(const std::type_info &type);
+// The same for a stored type identity.
+std::string SimpleNameOf(std::type_index type);
+std::string FullNameOf(std::type_index type);
 // The same rules applied to an already demangled C++ name.
 std::string SimpleNameFromDemangled(const std::string &demangled);
 std::string FullNameFromDemangled(const std::string &demangled);
