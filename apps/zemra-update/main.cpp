@@ -3,6 +3,7 @@
 // --help): 0 on Success, 1 when a stage failed (the request's error is the last line; a failure
 // wins over the version gate's verdict), 2 for bad arguments, or when every stage succeeded and
 // the version gate (--app-version) answered StopVersion.
+#include "command-line/command_line.h"
 #include "zemra/base/reset_registry.h"
 #include "zemra/boot/game_const_config.h"
 #include "zemra/boot/hot_update_check_version.h"
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -28,65 +28,30 @@ using namespace zemra;
 
 namespace {
 
-constexpr const char *Usage =
-    "usage: zemra-update --cdn URL --package DIR [--data DIR] [--version V] [--open-id ID]\n"
-    "                    [--app-version X] [--code]\n"
-    "  --cdn URL          CDN base address, ending with a slash\n"
-    "  --package DIR      the package's streaming-assets folder (may be empty)\n"
-    "  --data DIR         the persistent data folder to update (default: the user's)\n"
-    "  --version V        resource version folder on the CDN (default 1.0.0)\n"
-    "  --open-id ID       player id, for debug hot updates (default: the one stored in --data)\n"
-    "  --app-version X    also run the app version gate for this installed version\n"
-    "  --code             also run the code stage\n"
-    "  -h, --help         print this help\n"
-    "exit status:\n"
-    "  0  every stage succeeded (and the version gate, if asked, did not say StopVersion)\n"
-    "  1  a stage failed; its error is the last line (this wins over any verdict of the gate)\n"
-    "  2  bad arguments, or every stage succeeded but the version gate said StopVersion\n";
-
 struct Options {
     std::string cdn, package, data, version = "1.0.0", openId;
     std::optional<std::string> appVersion;
     bool code = false;
-    bool help = false;
 };
 
-std::optional<Options> Parse(int argc, char **argv, std::string &error) {
-    Options options;
-    std::map<std::string, std::string *> valued = {{"--cdn", &options.cdn},
-                                                   {"--package", &options.package},
-                                                   {"--data", &options.data},
-                                                   {"--version", &options.version},
-                                                   {"--open-id", &options.openId}};
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            return options;
-        } else if (arg == "--code") {
-            options.code = true;
-        } else if (arg == "--app-version" || valued.count(arg)) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return std::nullopt;
-            }
-            if (arg == "--app-version")
-                options.appVersion = argv[++i];
-            else
-                *valued[arg] = argv[++i];
-        } else {
-            error = "unknown argument " + arg;
-            return std::nullopt;
-        }
-    }
-    if (options.cdn.empty())
-        error = "--cdn is required";
-    else if (options.package.empty())
-        error = "--package is required";
-    else if (options.cdn.back() != '/')
-        error = "--cdn must end with a slash";
-    if (!error.empty()) return std::nullopt;
-    return options;
+void Describe(CLI::App &app, Options &options) {
+    app.add_option("--cdn", options.cdn, "CDN base address, ending with a slash")
+        ->type_name("URL")
+        ->required()
+        ->check([](const std::string &url) { return url.ends_with('/') ? "" : "must end with a slash"; });
+    app.add_option("--package", options.package, "the package's streaming-assets folder (may be empty)")
+        ->type_name("DIR")
+        ->required();
+    app.add_option("--data", options.data, "the persistent data folder to update (default: the user's)")
+        ->type_name("DIR");
+    app.add_option("--version", options.version, "resource version folder on the CDN")
+        ->type_name("V")
+        ->capture_default_str();
+    app.add_option("--open-id", options.openId, "player id, for debug hot updates (default: the one stored in --data)")
+        ->type_name("ID");
+    app.add_option("--app-version", options.appVersion, "also run the app version gate for this installed version")
+        ->type_name("X");
+    app.add_flag("--code", options.code, "also run the code stage");
 }
 
 // Steps real frames until `done` holds.
@@ -110,16 +75,16 @@ std::optional<std::string> RunStage(const std::shared_ptr<Request> &request) {
 } // namespace
 
 int main(int argc, char **argv) {
-    std::string error;
-    auto options = Parse(argc, argv, error);
-    if (!options) {
-        std::fprintf(stderr, "zemra-update: %s\n%s", error.c_str(), Usage);
-        return 2;
-    }
-    if (options->help) {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
+    Options options;
+    CommandLine line("zemra-update", "--cdn URL --package DIR [options]",
+                     "Runs the boot's first hot-update stage (with --code the code stage too) against a CDN\n"
+                     "into a device folder, printing the boot's log lines.",
+                     "exit status:\n"
+                     "  0  every stage succeeded (and the version gate, if asked, did not say StopVersion)\n"
+                     "  1  a stage failed; its error is the last line (this wins over any verdict of the gate)\n"
+                     "  2  bad arguments, or every stage succeeded but the version gate said StopVersion");
+    Describe(line.App(), options);
+    if (auto status = line.Parse(argc, argv)) return *status;
     LogConsole::SetStderr(false);
     LogConsole::AddSink([](const LogEntry &entry) {
         const char *prefix = entry.level == LogLevel::Info      ? ""
@@ -129,12 +94,12 @@ int main(int argc, char **argv) {
         std::fflush(stdout);
     });
 
-    Application::SetStreamingAssetsPath(options->package);
-    if (!options->data.empty()) Application::SetPersistentDataPath(options->data);
-    if (options->appVersion) Application::SetVersion(*options->appVersion);
+    Application::SetStreamingAssetsPath(options.package);
+    if (!options.data.empty()) Application::SetPersistentDataPath(options.data);
+    if (options.appVersion) Application::SetVersion(*options.appVersion);
     auto settings = std::make_shared<GameConstConfig>();
-    settings->OnlineCDN = options->cdn;
-    settings->Version = options->version;
+    settings->OnlineCDN = options.cdn;
+    settings->Version = options.version;
     settings->isHotUpdate = true;
     GameConstConfigManager::SetConfig(settings);
     HotUpdateConstConfig::CDN = GameConstConfigManager::Cdn();
@@ -147,16 +112,16 @@ int main(int argc, char **argv) {
         if (std::find(patched.begin(), patched.end(), name) == patched.end()) patched.push_back(name);
 
     Task<> gate;
-    if (options->appVersion) gate = HotUpdateCheckVersion::InitAppVersionConfig();
+    if (options.appVersion) gate = HotUpdateCheckVersion::InitAppVersionConfig();
 
     auto *manager = HotUpdateManager::Instance();
     // Without --open-id, the id the game remembered on this device.
-    manager->OpenId = options->openId.empty() ? HotUpdateConstConfig::CreateLocalOpenId().Value() : options->openId;
+    manager->OpenId = options.openId.empty() ? HotUpdateConstConfig::CreateLocalOpenId().Value() : options.openId;
     auto failure = RunStage(manager->InitializeAsync(nullptr));
-    if (!failure && options->code) failure = RunStage(manager->InitializeCodeRequestAsync(nullptr));
+    if (!failure && options.code) failure = RunStage(manager->InitializeCodeRequestAsync(nullptr));
 
     int status = failure ? 1 : 0;
-    if (options->appVersion) {
+    if (options.appVersion) {
         RunFrames([&] { return gate.IsCompleted(); });
         std::printf("verdict %s\n", ToString(HotUpdateCheckVersion::VersionCheck));
         if (!failure && HotUpdateCheckVersion::VersionCheck == VersionCheckType::StopVersion) status = 2;

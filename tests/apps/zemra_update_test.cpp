@@ -1,37 +1,17 @@
 #include "support/loopback_server.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "zemra/platform/formats/md5.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace zemra {
 namespace {
 
-struct Outcome {
-    int status;
-    std::string output;
-    std::string LastLine() const {
-        std::string text = output;
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-    }
-};
-
-Outcome RunTool(const std::string &arguments) {
-    std::string command = std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-update " + arguments + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+test::ProgramRun RunTool(const std::string &arguments) { return test::RunProgram("zemra-update", arguments); }
 
 class ZemraUpdateTest : public testing::Test {
 public:
@@ -101,11 +81,21 @@ TEST_F(ZemraUpdateTest, HelpListsTheOptionsAndExitStatuses) {
 }
 
 TEST_F(ZemraUpdateTest, BadArgumentsPrintUsage) {
-    for (const char *arguments :
-         {"", "--cdn http://x/", "--package /tmp", "--cdn http://x --package /tmp", "--bogus"}) {
-        auto outcome = RunTool(arguments);
-        EXPECT_EQ(outcome.status, 2) << arguments;
-        EXPECT_NE(outcome.output.find("usage: zemra-update"), std::string::npos) << arguments;
+    struct Case {
+        const char *arguments, *error;
+    } cases[] = {{"", "--cdn is required"},
+                 {"--cdn http://x/", "--package is required"},
+                 {"--package /tmp", "--cdn is required"},
+                 {"--cdn http://x --package /tmp", "must end with a slash"},
+                 {"--cdn http://x/ --package /tmp --bogus", "--bogus"},
+                 {"--cdn http://x/ --package /tmp --version", "--version"}};
+    for (const auto &c : cases) {
+        auto outcome = RunTool(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.arguments;
+        EXPECT_EQ(outcome.output.rfind("zemra-update: ", 0), 0u) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.error), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("usage: zemra-update --cdn URL --package DIR [options]"), std::string::npos)
+            << c.arguments;
     }
 }
 

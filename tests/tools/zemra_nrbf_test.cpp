@@ -1,42 +1,26 @@
 // Runs the built zemra-nrbf program as people do.
 #include "zemra/platform/formats/merge_file_data.h"
 
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace zemra {
 namespace {
 
 const std::filesystem::path kFixtures = std::filesystem::path(ZEMRA_FIXTURES_DIR) / "nrbf";
 
-struct ToolRun {
-    int status = -1;
-    std::string output; // stdout and stderr
-};
+using test::Quoted;
+using test::ProgramRun;
 
-ToolRun Tool(const std::string &args) {
-    std::string command = std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-nrbf " + args + " 2>&1";
-    ToolRun run;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Quoted(const std::filesystem::path &path) { return "'" + path.string() + "'"; }
+ProgramRun Tool(const std::string &args) { return test::RunProgram("zemra-nrbf", args); }
 
 TEST(ZemraNrbfTest, ListPrintsNameLengthAndMd5InStoredOrder) {
-    ToolRun run = Tool("list " + Quoted(kFixtures / "merge_several.bin"));
+    ProgramRun run = Tool("list " + Quoted(kFixtures / "merge_several.bin"));
     EXPECT_EQ(run.status, 0);
     std::string expected;
     std::istringstream sidecar(test::ReadFile(kFixtures / "merge_several.expected.txt"));
@@ -47,7 +31,7 @@ TEST(ZemraNrbfTest, ListPrintsNameLengthAndMd5InStoredOrder) {
 
 TEST(ZemraNrbfTest, MalformedFileGivesOneLineWithTheOffset) {
     for (const char *args : {"list", "dump"}) {
-        ToolRun run = Tool(std::string(args) + " " + Quoted(kFixtures / "bad_unknown_record_type.bin"));
+        ProgramRun run = Tool(std::string(args) + " " + Quoted(kFixtures / "bad_unknown_record_type.bin"));
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find("offset 1701 (0x6a5): unknown record type 0x7f"), std::string::npos) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
@@ -55,7 +39,7 @@ TEST(ZemraNrbfTest, MalformedFileGivesOneLineWithTheOffset) {
 }
 
 TEST(ZemraNrbfTest, DumpPrintsTheRecordTree) {
-    ToolRun run = Tool("dump " + Quoted(kFixtures / "merge_one.bin"));
+    ProgramRun run = Tool("dump " + Quoted(kFixtures / "merge_one.bin"));
     EXPECT_EQ(run.status, 0);
     for (const char *line :
          {"header root=#1\n", "library 2 \"Gen, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null\"\n",
@@ -72,15 +56,31 @@ TEST(ZemraNrbfTest, PackWritesWhatTheFixtureHolds) {
     MergeFileReadResult read = MergeFileData::Read(fixture);
     ASSERT_TRUE(read.Ok());
     test::WriteFile(dir / "game.bin", std::string(*read.file->data.Find("Game.dll")));
-    ToolRun run = Tool("pack --library 'Gen, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' " +
+    ProgramRun run = Tool("pack --library 'Gen, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' " +
                        Quoted(dir / "core.bytes") + " Game.dll=" + Quoted(dir / "game.bin"));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::ReadFile(dir / "core.bytes") == fixture);
 
-    ToolRun missing = Tool("pack " + Quoted(dir / "out.bytes") + " A.so=" + Quoted(dir / "absent"));
+    ProgramRun missing = Tool("pack " + Quoted(dir / "out.bytes") + " A.so=" + Quoted(dir / "absent"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("cannot read"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.bytes"));
+}
+
+TEST(ZemraNrbfTest, BadCommandLinesGiveStatusTwoWithTheUsage) {
+    for (const char *args : {"", "list", "list a b", "frobnicate x", "pack out.bytes", "pack out.bytes =x",
+                             "pack out.bytes noequals", "dump --bogus x"}) {
+        ProgramRun run = Tool(args);
+        EXPECT_EQ(run.status, 2) << args << "\n" << run.output;
+        EXPECT_EQ(run.output.rfind("zemra-nrbf: ", 0), 0u) << args << "\n" << run.output;
+        EXPECT_NE(run.output.find("usage: zemra-nrbf list FILE\n"), std::string::npos) << run.output;
+    }
+    ProgramRun help = Tool("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("pack [--library NAME] OUT NAME=PATH..."), std::string::npos) << help.output;
+    ProgramRun packHelp = Tool("pack --help");
+    EXPECT_EQ(packHelp.status, 0);
+    EXPECT_NE(packHelp.output.find("--library NAME"), std::string::npos) << packHelp.output;
 }
 
 } // namespace

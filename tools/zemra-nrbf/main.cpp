@@ -3,6 +3,7 @@
 //   zemra-nrbf dump FILE                       the record tree
 //   zemra-nrbf pack [--library NAME] OUT NAME=PATH...
 // A malformed file gives one line on stderr with the byte offset, and exit status 1.
+#include "command-line/command_line.h"
 #include "zemra/platform/formats/md5.h"
 #include "zemra/platform/formats/merge_file_data.h"
 #include "zemra/platform/formats/nrbf_reader.h"
@@ -21,13 +22,6 @@
 namespace {
 
 using namespace zemra;
-
-int Usage() {
-    std::cerr << "usage: zemra-nrbf list FILE\n"
-                 "       zemra-nrbf dump FILE\n"
-                 "       zemra-nrbf pack [--library NAME] OUT NAME=PATH...\n";
-    return 2;
-}
 
 int Fail(const std::string &message) {
     std::cerr << "zemra-nrbf: " << message << "\n";
@@ -168,24 +162,15 @@ int Dump(const std::string &path) {
     return 0;
 }
 
-int Pack(std::vector<std::string> args) {
-    MergeFileWriteSettings settings;
-    if (args.size() >= 2 && args[0] == "--library") {
-        settings.libraryName = args[1];
-        args.erase(args.begin(), args.begin() + 2);
-    }
-    if (args.empty()) return Usage();
-    std::string out = args[0];
+int Pack(const std::string &out, const std::vector<std::string> &entries, MergeFileWriteSettings settings) {
     std::vector<std::string> images;
-    images.reserve(args.size());
+    images.reserve(entries.size());
     MergeFileData file;
-    for (size_t i = 1; i < args.size(); ++i) {
-        auto eq = args[i].find('=');
-        if (eq == std::string::npos || eq == 0) return Fail(fmt::format("expected NAME=PATH, got {}", args[i]));
-        std::string name = args[i].substr(0, eq);
+    for (const auto &entry : entries) {
+        auto eq = entry.find('=');
+        std::string name = entry.substr(0, eq), path = entry.substr(eq + 1);
         images.emplace_back();
-        if (!ReadWhole(args[i].substr(eq + 1), images.back()))
-            return Fail(fmt::format("cannot read {}", args[i].substr(eq + 1)));
+        if (!ReadWhole(path, images.back())) return Fail(fmt::format("cannot read {}", path));
         if (!file.data.Add(name, images.back())) return Fail(fmt::format("entry {} is given twice", name));
     }
     std::string bytes;
@@ -210,12 +195,35 @@ int Pack(std::vector<std::string> args) {
 } // namespace
 
 int main(int argc, char **argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage();
-    std::string command = args[0];
-    args.erase(args.begin());
-    if (command == "list" && args.size() == 1) return List(args[0]);
-    if (command == "dump" && args.size() == 1) return Dump(args[0]);
-    if (command == "pack") return Pack(args);
-    return Usage();
+    CommandLine line("zemra-nrbf", "list FILE\ndump FILE\npack [--library NAME] OUT NAME=PATH...",
+                     "Looks inside merged code files (core.bytes) and writes them.",
+                     "exit status:\n"
+                     "  0  done\n"
+                     "  1  a file is malformed or cannot be read or written (one line on stderr, with the\n"
+                     "     byte offset where there is one)\n"
+                     "  2  bad arguments");
+    auto &app = line.App();
+    app.require_subcommand(1, 1);
+    std::string file, out;
+    std::vector<std::string> entries;
+    MergeFileWriteSettings settings;
+    auto *list = app.add_subcommand("list", "print name, length and MD5 of each entry, in stored order");
+    list->add_option("FILE", file, "the merged code file")->type_name("")->required();
+    auto *dump = app.add_subcommand("dump", "print the record tree");
+    dump->add_option("FILE", file, "the merged code file")->type_name("")->required();
+    auto *pack = app.add_subcommand("pack", "write a merged code file from code images, in the order given");
+    pack->add_option("--library", settings.libraryName, "library name recorded for the MergeFileData class")
+        ->type_name("NAME");
+    pack->add_option("OUT", out, "the file to write")->type_name("")->required();
+    pack->add_option("NAME=PATH", entries, "entry name and the file holding its bytes")
+        ->type_name("")
+        ->required()
+        ->check([](const std::string &entry) {
+            auto eq = entry.find('=');
+            return eq == std::string::npos || eq == 0 ? "expected NAME=PATH" : "";
+        });
+    if (auto status = line.Parse(argc, argv)) return *status;
+    if (list->parsed()) return List(file);
+    if (dump->parsed()) return Dump(file);
+    return Pack(out, entries, settings);
 }

@@ -46,22 +46,23 @@ State &TheState() {
 
 std::string_view Name(const char *field, size_t capacity) { return std::string_view(field, strnlen(field, capacity)); }
 
-std::string BuildModeName(int mode) {
-    switch (mode) {
-    case 0: return "no sanitizer";
-    case 1: return "the address sanitizer";
-    case 2: return "the thread sanitizer";
-    default: return fmt::format("an unknown build mode ({})", mode);
-    }
+// Copies the image's manifest section into `manifest`; returns the error, empty when it was read.
+std::string ReadManifest(std::string_view image, ZemraImageManifest &manifest) {
+    detail::ElfSection section = detail::FindElfSection(image, kImageManifestSection);
+    if (!section.error.empty()) return section.error;
+    if (section.bytes.size() != sizeof(ZemraImageManifest)) return "its manifest has the wrong size";
+    std::memcpy(&manifest, section.bytes.data(), sizeof manifest);
+    if (Name(manifest.magic, sizeof manifest.magic) != kImageManifestMagic) return "its manifest is not one we read";
+    return {};
 }
 
 // Checks the image's manifest against this process; returns the error, empty when it may load.
 std::string CheckManifest(const ZemraImageManifest &manifest, const HotCodeRuntime &runtime) {
-    if (Name(manifest.magic, sizeof manifest.magic) != kImageManifestMagic) return "its manifest is not one we read";
     if (Name(manifest.module, sizeof manifest.module).empty()) return "its manifest names no module";
     if (manifest.buildMode != HotCodeRuntime::ProcessBuildMode())
-        return fmt::format("it was built with {} and this process uses {}", BuildModeName(manifest.buildMode),
-                           BuildModeName(HotCodeRuntime::ProcessBuildMode()));
+        return fmt::format("it was built with {} and this process uses {}",
+                           HotCodeRuntime::BuildModeName(manifest.buildMode),
+                           HotCodeRuntime::BuildModeName(HotCodeRuntime::ProcessBuildMode()));
     if (manifest.requirementCount < 0 || manifest.requirementCount > 16) return "its manifest is damaged";
     for (int i = 0; i < manifest.requirementCount; ++i) {
         const auto &requirement = manifest.requirements[i];
@@ -150,6 +151,24 @@ HotCodeRuntime &HotCodeRuntime::Real() {
 
 int HotCodeRuntime::ProcessBuildMode() { return ZEMRA_BUILD_MODE; }
 
+std::string HotCodeRuntime::BuildModeName(int mode) {
+    switch (mode) {
+    case 0: return "no sanitizer";
+    case 1: return "the address sanitizer";
+    case 2: return "the thread sanitizer";
+    default: return fmt::format("an unknown build mode ({})", mode);
+    }
+}
+
+std::optional<CodeImageInfo> HotCodeRuntime::Inspect(std::string_view image, std::string *error) {
+    ZemraImageManifest manifest;
+    if (std::string why = ReadManifest(image, manifest); !why.empty()) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    return CodeImageInfo{std::string(Name(manifest.module, sizeof manifest.module)), manifest.buildMode};
+}
+
 bool HotCodeRuntime::IsMetadataLoaded(std::string_view module) const { return TheState().metadata.count(module) != 0; }
 
 MetadataLoadResult HotCodeRuntime::LoadMetadata(std::string_view bytes, MetadataMode mode) {
@@ -215,11 +234,8 @@ CodeLoadResult HotCodeRuntime::LoadAssembly(const std::string &name, std::string
         return result;
     }
 
-    detail::ElfSection section = detail::FindElfSection(bytes, kImageManifestSection);
-    if (!section.error.empty()) return fail(section.error);
-    if (section.bytes.size() != sizeof(ZemraImageManifest)) return fail("its manifest has the wrong size");
     ZemraImageManifest manifest;
-    std::memcpy(&manifest, section.bytes.data(), sizeof manifest);
+    if (std::string why = ReadManifest(bytes, manifest); !why.empty()) return fail(why);
     if (std::string why = CheckManifest(manifest, *this); !why.empty()) return fail(why);
 
     std::string error;

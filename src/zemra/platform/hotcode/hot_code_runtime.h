@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ const char *ToString(MetadataLoadResult result);
 enum class MetadataMode : int32_t {
     Consistent = 0, // the hot code references exactly what the module has
     Superset = 1,   // the hot code may reference a superset of it (the mode the boot uses)
+};
+
+// What a code image's manifest says, read without loading the image.
+struct CodeImageInfo {
+    std::string module;
+    int buildMode = 0; // the sanitizer it was built with, as ProcessBuildMode() numbers them
 };
 
 struct CodeLoadResult {
@@ -58,6 +65,11 @@ public:
     bool IsMetadataLoaded(std::string_view module) const;
     // The sanitizer this build uses (0 none, 1 address, 2 thread); images must match it.
     static int ProcessBuildMode();
+    // "no sanitizer", "the address sanitizer", "the thread sanitizer", for messages.
+    static std::string BuildModeName(int mode);
+    // Reads an image's manifest (ELF for this machine, our manifest section) without running any of
+    // it; nullopt with `error` set when the bytes are not a code image we read.
+    static std::optional<CodeImageInfo> Inspect(std::string_view image, std::string *error);
 };
 
 } // namespace zemra
