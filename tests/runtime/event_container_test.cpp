@@ -56,7 +56,7 @@ TEST_F(EventContainerTest, ImmediateRemovalSwapsInTheLast) {
     EXPECT_EQ(Order(1), (std::vector<std::string>{"C", "B"}));
     EXPECT_TRUE(a->Removed());
     EXPECT_FALSE(a->Recycled()); // released, not pooled
-    EXPECT_EQ(a->EventIndex(), -1);
+    EXPECT_EQ(a->EventIndex(), 0); // kept: only the pool clears it
     container.SendEvent(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"C", "B"}));
 }
@@ -183,8 +183,9 @@ TEST_F(EventContainerTest, SendingTheSameTypeFromItsOwnDispatchThrows) {
 }
 
 TEST_F(EventContainerTest, RemovingTwiceThrowsWithTheHandlesText) {
+    container.AddListener(2, OnHit());
     auto handle = container.AddListener(2, OnHit());
-    EXPECT_EQ(handle->ToString(), "Handler(index: 0): OnHit");
+    EXPECT_EQ(handle->ToString(), "Handler(index: 1): OnHit");
     container.RemoveListener(handle);
     std::string message;
     try {
@@ -192,7 +193,7 @@ TEST_F(EventContainerTest, RemovingTwiceThrowsWithTheHandlesText) {
     } catch (const ZemraException &e) {
         message = e.what();
     }
-    EXPECT_EQ(message, "Handler(index: -1): OnHit已经被回收");
+    EXPECT_EQ(message, "Handler(index: 1): OnHit已经被回收"); // the index it had
 }
 
 TEST_F(EventContainerTest, StaleAndForeignHandles) {

@@ -27,14 +27,17 @@ struct Recorder : StateBehaviour<Phase> {
         calls.push_back(name + ".Enter");
         if (onEnter) onEnter();
     }
-    void OnLeave() override { calls.push_back(name + ".Leave"); }
+    void OnLeave() override {
+        calls.push_back(name + ".Leave");
+        if (onLeave) onLeave();
+    }
     void OnDispose() override { calls.push_back(name + ".Dispose"); }
     void OnFixedUpdate() override { calls.push_back(name + ".Fixed"); }
 
     std::string name;
     OptionalEnum<Phase> next;
     bool fixed = false;
-    std::function<void()> onTick, onEnter;
+    std::function<void()> onTick, onEnter, onLeave;
 };
 
 class StateMachineTest : public testing::Test {
@@ -142,6 +145,15 @@ TEST_F(StateMachineTest, UnregisteredStateThrowsBeforeAnythingChanges) {
 
     StateMachine<Phase> empty(Phase::Run);
     EXPECT_THROW(empty.Update(), ZemraException);
+}
+
+TEST_F(StateMachineTest, ABehaviourRegisteredFromOnLeaveIsTheOneEntered) {
+    machine.Update();
+    calls.clear();
+    idle->onLeave = [&] { machine.RegisterStateBehaviour(Phase::Run, std::make_shared<Recorder>("NewRun")); };
+    machine.ChangeState(Phase::Run);
+    machine.Update();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Idle.Leave", "NewRun.Enter"}));
 }
 
 TEST(OptionalEnumTest, NoneAndValue) {

@@ -159,7 +159,8 @@ private:
                                                  listener) != _toAddEventListeners->end();
     }
 
-    // Swaps the last listener of the type into the removed one's slot.
+    // Swaps the last listener of the type into the removed one's slot. The removed listener keeps its
+    // index (its text names it) until it goes back to the pool.
     void Unlist(Listener &listener) {
         if (!IsListed(listener)) return;
         auto &list = *FindList(listener._eventType);
@@ -169,7 +170,6 @@ private:
             slot->_eventIndex = listener._eventIndex;
         }
         list.pop_back();
-        listener._eventIndex = -1;
     }
 
     void EndDispatch() {

@@ -77,12 +77,14 @@ public:
             }
         }
         auto target = _nextState.Value();
-        auto &entering = Behaviour(target);
-        auto &leaving = Behaviour(_currentState);
+        Behaviour(target); // a missing target throws before the current state is left
+        auto leaving = BehaviourPtr(_currentState);
         _changed = false;
-        leaving.OnLeave();
+        leaving->OnLeave();
+        // Looked up after OnLeave, which may have registered the target's behaviour anew.
+        auto entering = BehaviourPtr(target);
         _currentState = target;
-        entering.OnEnter();
+        entering->OnEnter();
     }
 
     void FixedUpdate() {
@@ -94,12 +96,14 @@ public:
     void Dispose() { Behaviour(_currentState).OnDispose(); }
 
 private:
-    StateBehaviour<T> &Behaviour(T state) const {
+    StateBehaviour<T> &Behaviour(T state) const { return *BehaviourPtr(state); }
+    // Shared, so a behaviour replaced while its own callback runs lives until the callback returns.
+    std::shared_ptr<StateBehaviour<T>> BehaviourPtr(T state) const {
         auto it = _stateDictionary.find(state);
         if (it == _stateDictionary.end() || !it->second)
             throw ZemraException("StateMachine: no behaviour registered for state " +
                                  std::to_string(static_cast<long long>(state)));
-        return *it->second;
+        return it->second;
     }
 
     std::unordered_map<T, std::shared_ptr<StateBehaviour<T>>> _stateDictionary;
