@@ -154,7 +154,7 @@ TEST(DebuggerTest, CirclesLieInThePlanePerpendicularToTheNormal) {
     Debugger::Enable = true;
     struct Case {
         Vec3 normal;
-    } cases[] = {{Vec3::Up()}, {Vec3::Forward()}, {Vec3{1, 1, 0}}, {Vec3{0, 0.999f, 0.01f}}};
+    } cases[] = {{Vec3::Up()}, {Vec3::Forward()}, {Vec3{1, 1, 0}.Normalized()}, {Vec3{0, 0.999f, 0.01f}.Normalized()}};
     for (const auto &c : cases) {
         DebugLines::Clear();
         Vec3 center{1, 2, 3};
@@ -190,6 +190,20 @@ TEST(DebuggerTest, SphereCylinderAndCapsuleSegmentCounts) {
     Debugger::DrawCapsule({0, 0, 0}, Vec3::Up(), 1, 6, Color::Red(), 0);
     ASSERT_EQ(DebugLines::Lines().size(), 100u);
     EXPECT_NEAR(DebugLines::Lines()[0].start.y, 3, 1e-5); // centre + dir*h + radius*dir
+}
+
+TEST(DebuggerTest, NormalsAndDirectionsAreUsedAsGiven) {
+    Debugger::Enable = true;
+    // n = (0, 0, 2): a = normalize(up x n) = (1, 0, 0), b = n x a = (0, 2, 0); i = 5 is at a quarter turn.
+    Debugger::DrawCircle({0, 0, 0}, Vec3{0, 0, 2}, 1, Color::Red(), 0);
+    EXPECT_NEAR(DebugLines::Lines()[4].end.y, 2, 1e-5);
+    DebugLines::Clear();
+    Debugger::DrawCylinder({0, 0, 0}, Vec3{0, 2, 0}, 1, 1, Color::Red(), 0);
+    EXPECT_NEAR(DebugLines::Lines()[0].start.y, 2, 1e-5); // the top ring at centre + normal * halfHeight
+    DebugLines::Clear();
+    // h = 2: the first ring around centre + dir * h = (0, 0, 4), its first point one radius * dir further.
+    Debugger::DrawCapsule({0, 0, 0}, Vec3{0, 0, 2}, 1, 6, Color::Red(), 0);
+    EXPECT_NEAR(DebugLines::Lines()[0].start.z, 6, 1e-5);
 }
 
 TEST(DebuggerTest, ArrowOutline) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -128,6 +129,34 @@ template <typename Node> void UpdateMovesAChangedNode() {
 TEST(HeapTest, UpdateMovesAChangedNodeUpOrDown) {
     UpdateMovesAChangedNode<Item>();
     UpdateMovesAChangedNode<KeyedItem>();
+}
+
+// The timer's order: expiries within 1e-5 tie and go by start order, which is not transitive.
+struct TieNode final : HeapNode {
+    TieNode(float expire, int order) : expire(expire), order(order) {}
+    bool LessThan(const HeapNode &other) const override {
+        const auto &o = static_cast<const TieNode &>(other);
+        if (std::fabs(expire - o.expire) <= 1e-5f) return order < o.order;
+        return expire < o.expire;
+    }
+    float expire;
+    int order;
+};
+
+TEST(HeapTest, SiftDownWeighsTheLeftChildAgainstTheNodeFirst) {
+    TieNode node(1, 1), left(2, 2), right(3, 3);
+    Heap<TieNode> heap;
+    for (TieNode *n : {&node, &left, &right}) heap.Push(n);
+    ASSERT_EQ(heap.Top(), &node);
+    // Now the left child ties with the node and loses on order, the right child is earlier than the
+    // node beyond the tie window, yet ties with the left child and loses to it on order.
+    node.expire = 1e-5f, node.order = 3;
+    left.expire = 0, left.order = 5;
+    right.expire = -5e-6f, right.order = 9;
+    ASSERT_TRUE(heap.Update(&node));
+    EXPECT_EQ(heap.Top(), &right);
+    EXPECT_EQ(right.Index, 0);
+    EXPECT_EQ(node.Index, 2);
 }
 
 TEST(HeapTest, NodesOutsideTheHeapAreNotContained) {

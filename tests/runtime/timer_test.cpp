@@ -210,6 +210,18 @@ TEST_F(TimerTest, CallbacksMayStartAndStopTimers) {
     EXPECT_EQ(fired, (std::vector<std::string>{"started-inside@10", "later@20"}));
 }
 
+TEST_F(TimerTest, AnUpdateNestedInARepeatingCallbackFiresItAgain) {
+    int firings = 0;
+    timer.StartTimer(
+        [&] {
+            if (++firings == 1) timer.Update(1); // the clock reaches the next expiry inside the call
+        },
+        1, -1);
+    timer.Update(1);
+    EXPECT_EQ(firings, 2);
+    EXPECT_FLOAT_EQ(timer.ElapsedTime(), 2);
+}
+
 TEST_F(TimerTest, ClearInsideACallbackEndsTheUpdate) {
     timer.StartTimer([&] { timer.Clear(); }, 1, -1);
     timer.StartTimer(Record("b"), 1, -1);

@@ -25,9 +25,9 @@ bool Shows(DebuggerLevel threshold) { return Debugger::Enable && level >= thresh
 
 void Line(Vec3 a, Vec3 b, Color color, float duration) { DebugLines::Draw(a, b, color, duration); }
 
-// The two axes of the plane perpendicular to n, as every 3D circle uses them.
+// The two axes of the plane perpendicular to n, as every 3D circle uses them. n is taken as given:
+// only the first axis is normalised, so a longer normal stretches the circle along the second.
 void PlaneAxes(Vec3 n, Vec3 &a, Vec3 &b) {
-    n = n.Normalized();
     a = std::fabs(Dot(n, Vec3::Up())) >= 0.99f ? Cross(Vec3::Left(), n).Normalized()
                                                : Cross(Vec3::Up(), n).Normalized();
     b = Cross(n, a);
@@ -185,7 +185,7 @@ void Debugger::DrawCylinder(Vec3 center, Vec3 normal, float radius, float halfHe
     if (!Enable) return;
     Vec3 a, b;
     PlaneAxes(normal, a, b);
-    Vec3 offset = normal.Normalized() * halfHeight;
+    Vec3 offset = normal * halfHeight;
     Ring(center + offset, a, b, radius, color, duration);
     Ring(center - offset, a, b, radius, color, duration);
     for (int i = 0; i < CircleSegments; ++i) {
@@ -197,13 +197,12 @@ void Debugger::DrawCylinder(Vec3 center, Vec3 normal, float radius, float halfHe
 
 void Debugger::DrawCapsule(Vec3 center, Vec3 dir, float radius, float height, Color color, float duration) {
     if (!Enable) return;
-    Vec3 u = dir.Normalized();
+    // dir is taken as given, like the normals.
     float h = (height - 2 * radius) / 2;
-    Vec3 side = AngleDegrees(u, Vec3::Up()) < 0.001f ? Cross(u, Vec3::Left()) : Cross(u, Vec3::Up());
-    Vec3 v = side.Normalized();
-    Ring(center + u * h, u, v, radius, color, duration);
-    Ring(center - u * h, u, v, radius, color, duration);
-    DrawCylinder(center, u, radius, h, color, duration);
+    Vec3 side = AngleDegrees(dir, Vec3::Up()) < 0.001f ? Cross(dir, Vec3::Left()) : Cross(dir, Vec3::Up());
+    Ring(center + dir * h, dir, side, radius, color, duration);
+    Ring(center - dir * h, dir, side, radius, color, duration);
+    DrawCylinder(center, dir, radius, h, color, duration);
 }
 
 void Debugger::DrawArrow(Vec3 pos, Vec3 direction, Color color, float length, float tipSize, float width) {

@@ -131,11 +131,15 @@ private:
         Place(slot, i);
     }
 
+    // The left child is weighed against the node first and the right child against the winner: with
+    // a tie rule that is not transitive (the timer's), comparing the children first can pick another.
     void SiftDown(Slot slot, int i) {
-        for (int child = 2 * i + 1; child < _size; child = 2 * i + 1) {
-            if (child + 1 < _size && Slot::Less(_nodes[child + 1], _nodes[child])) ++child;
-            if (!Slot::Less(_nodes[child], slot)) break;
-            Place(_nodes[child], i);
+        for (int left = 2 * i + 1; left < _size; left = 2 * i + 1) {
+            const Slot *candidate = Slot::Less(_nodes[left], slot) ? &_nodes[left] : &slot;
+            if (left + 1 < _size && Slot::Less(_nodes[left + 1], *candidate)) candidate = &_nodes[left + 1];
+            if (candidate == &slot) break;
+            int child = static_cast<int>(candidate - _nodes.data());
+            Place(*candidate, i);
             i = child;
         }
         Place(slot, i);

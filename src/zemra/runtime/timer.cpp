@@ -97,28 +97,19 @@ void Timer::Update(float deltaTime) {
     _elapsedTime += deltaTime;
     while (TimerNode *node = _heap.Top()) {
         if (!(node->ExpireTime <= _elapsedTime)) break;
-        TimerId id = node->Id;
-        TimerCallback callback = std::move(node->Callback);
-        node->Callback = nullptr;
         bool last = node->Loop == 0 || (node->Loop > 0 && --node->Loop == 0);
         if (last) {
+            // Recycling clears the node's callback: it is moved out first.
+            TimerCallback callback = std::move(node->Callback);
             _heap.Pop();
-            _pool.Recycle(id);
+            _pool.Recycle(node->Id);
             if (callback) callback();
             continue;
         }
+        // A repeating timer keeps its callback while a copy runs, so an Update nested inside the
+        // call still fires it, and the call may stop or change its own timer.
+        TimerCallback callback = node->Callback;
         Reschedule(*node);
-        // The callback is lent for the call (no copy per firing) and handed back unless the call
-        // stopped its timer or cleared this one; also when it throws.
-        struct GiveBack {
-            Timer &timer;
-            TimerId id;
-            TimerCallback &callback;
-            ~GiveBack() {
-                TimerNode *node = timer._pool.Get(id);
-                if (node != nullptr && !node->Callback) node->Callback = std::move(callback);
-            }
-        } giveBack{*this, id, callback};
         if (callback) callback();
     }
 }
