@@ -110,6 +110,15 @@ TEST(BufferWriterTest, GrowsByDoublingAndIgnoresPositionsPastCapacity) {
     EXPECT_EQ(writer.GetBytes().size(), 10u);
 }
 
+TEST(BufferWriterTest, ASmallCapacityDoublesFromItself) {
+    BufferWriter writer(4);
+    writer.WriteInt32(1);
+    writer.WriteUByte(2);
+    EXPECT_EQ(writer.Capacity(), 8);
+    writer.SetPos(10); // past the capacity: ignored
+    EXPECT_EQ(writer.Pos(), 5);
+}
+
 TEST(BufferWriterTest, ZeroCapacityGrowsFromAMinimum) {
     BufferWriter writer(0);
     writer.WriteInt64(1);

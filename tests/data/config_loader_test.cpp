@@ -229,12 +229,19 @@ TEST(ConfigHeaderTest, ReadsTypeElementTypeAndName) {
     EXPECT_EQ(tags.Name, "tags");
 }
 
-TEST(ConfigHeaderTest, UnknownTypeByteNamesItsOffset) {
-    const Bytes bytes{6, 0, 0, 12, 99, 0, 0};
+TEST(ConfigHeaderTest, UnknownTypeBytesAreKeptAsRead) {
+    const Bytes bytes{6, 0, 0, 12, 99, 0, 1, 'x', 200, 0, 0};
     BufferReader reader(bytes);
     ConfigHeader first(reader);
-    EXPECT_EQ(test::ThrownMessage([&] { ConfigHeader second(reader); }),
-              "ConfigHeader: unknown element type byte 99 at offset 4");
+    ConfigHeader second(reader);
+    ConfigHeader third(reader);
+    EXPECT_EQ(second.Type, ValueType::Array2);
+    EXPECT_EQ(static_cast<int>(second.ElemType), 99);
+    EXPECT_EQ(second.Name, "x");
+    EXPECT_EQ(static_cast<int>(third.Type), 200);
+    EXPECT_EQ(third.ElemType, ValueType::Null);
+    EXPECT_EQ(third.Name, "");
+    EXPECT_EQ(reader.Pos(), static_cast<int32_t>(bytes.size()));
 }
 
 } // namespace

@@ -20,6 +20,8 @@ TEST(StringHelperTest, AppendJoinsTextForms) {
     EXPECT_EQ(StringHelper::Append(false, '/', 1.0f / 3), "False/0.3333333");
     EXPECT_EQ(StringHelper::Append(BigNumber(1.5f, 3)), "1.5 * 10^3");
     EXPECT_EQ(StringHelper::Append(int64_t{-9000000000}), "-9000000000");
+    EXPECT_EQ(StringHelper::Append(u'A', u'\u4e2d', char16_t{0xD800}), "A中\uFFFD"); // characters, not numbers
+    EXPECT_EQ(StringHelper::Format("{0}", u'z'), "z");
 }
 
 TEST(StringHelperTest, ResultsAreIndependentOfLaterCalls) {

@@ -18,6 +18,10 @@ struct Shape {
 };
 struct Tag : Shape {};
 class Widget {};
+enum class Loose { A }; // registered only as the element of a list
+struct LoosePoint {
+    float x;
+};
 } // namespace typehelpertest
 
 namespace zemra {
@@ -78,6 +82,13 @@ TEST(TypeHelperTest, RegisteringAVectorRecordsItsElementType) {
     EXPECT_EQ(TypeRegistry::Register<Shape>("TypeHelperTest").kind, TypeKind::Class);
 }
 
+TEST(TypeHelperTest, ARegisteredCollectionOfAnUnregisteredElementAnswersByTraits) {
+    EXPECT_EQ(TypeHelper::IsSampleTypeCollection(TypeRegistry::Register<std::vector<Loose>>("TypeHelperTest")),
+              TypeHelper::IsSampleTypeCollection<std::vector<Loose>>());
+    EXPECT_TRUE(TypeHelper::IsSampleTypeCollection(TypeRegistry::Register<std::vector<Loose>>("TypeHelperTest")));
+    EXPECT_FALSE(TypeHelper::IsSampleTypeCollection(TypeRegistry::Register<std::vector<LoosePoint>>("TypeHelperTest")));
+}
+
 TEST(TypeHelperTest, ObjectFormsUseTheRunTimeType) {
     TypeRegistry::Register<Tag>("TypeHelperTest", TypeKind::Value);
     Tag tag;
@@ -94,6 +105,7 @@ void RegisterModules() {
     TypeRegistry::RegisterModule("AsmTest.Game", {"Zemra"});
     TypeRegistry::RegisterModule("AsmTest.Lib", {"AsmTest.Base"});
     TypeRegistry::RegisterModule("Engine.AsmTest");
+    TypeRegistry::RegisterModule("EngineAsmTestRendering"); // the prefix alone makes an engine module
     auto add = [](const char *module, const char *name) {
         TypeInfo info;
         info.name = name;
@@ -105,6 +117,7 @@ void RegisterModules() {
     add("AsmTest.Game", "HeroWindow");
     add("AsmTest.Lib", "Helper");
     add("Engine.AsmTest", "EngineWindow");
+    add("EngineAsmTestRendering", "RenderWindow");
 }
 
 std::vector<std::string> Names(const std::vector<const TypeInfo *> &types) {
@@ -126,10 +139,10 @@ TEST(AssemblyHelperTest, FilterWalksModulesInLoadOrder) {
     auto all = [](const TypeInfo &) { return true; };
     EXPECT_EQ(Names(AssemblyHelper::FilterAllTypes(all)), (std::vector<std::string>{"Hero", "HeroWindow"}));
     EXPECT_EQ(Names(AssemblyHelper::FilterAllTypes(all, false)),
-              (std::vector<std::string>{"Hero", "HeroWindow", "Helper", "EngineWindow"}));
+              (std::vector<std::string>{"Hero", "HeroWindow", "Helper", "EngineWindow", "RenderWindow"}));
     auto windows = [](const TypeInfo &type) { return type.name.ends_with("Window"); };
     EXPECT_EQ(Names(AssemblyHelper::FilterAllTypes(windows, false)),
-              (std::vector<std::string>{"HeroWindow", "EngineWindow"}));
+              (std::vector<std::string>{"HeroWindow", "EngineWindow", "RenderWindow"}));
 }
 
 TEST(AssemblyHelperTest, TraverseSkipsEngineModules) {

@@ -26,6 +26,9 @@ struct TypeInfo {
     std::optional<std::type_index> cppType;
     // Arrays and lists: the element type's full name (the first generic argument for lists).
     std::string elementType;
+    // Arrays and lists registered from a C++ type: the element's kind by its traits, which answers
+    // for an element type that is not registered itself.
+    std::optional<TypeKind> elementKind;
     // Full names of the base classes and interfaces.
     std::vector<std::string> bases;
 };
@@ -82,7 +85,10 @@ public:
         info.cppType = std::type_index(typeid(T));
         info.bases = std::move(bases);
         using Element = typename detail::ElementOf<T>::type;
-        if constexpr (!std::is_void_v<Element>) info.elementType = FullTypeName<Element>();
+        if constexpr (!std::is_void_v<Element>) {
+            info.elementType = FullTypeName<Element>();
+            info.elementKind = DefaultTypeKind<Element>();
+        }
         return RegisterType(std::move(info));
     }
 

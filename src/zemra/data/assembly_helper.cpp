@@ -15,9 +15,7 @@ bool AssemblyHelper::IsAssemblyReferencingZemraGame(const ModuleInfo &assembly) 
 }
 
 bool AssemblyHelper::IsEngineModule(const ModuleInfo &assembly) {
-    std::string_view name = assembly.name;
-    if (!name.starts_with(EngineModulePrefix)) return false;
-    return name.size() == EngineModulePrefix.size() || name[EngineModulePrefix.size()] == '.';
+    return std::string_view(assembly.name).starts_with(EngineModulePrefix);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // Type discovery over the loaded code modules of the TypeRegistry (the framework's, the boot's,
 // each hot-loaded image's), in load order and each module's registration order. A module
 // "references the framework" when its name, or the name of a module it references, contains
-// "Zemra". Engine modules (named "Engine" or "Engine.<...>") are left out of TraverseAllTypes.
+// "Zemra". Engine modules (every name that begins with "Engine") are left out of TraverseAllTypes.
 // Main thread only.
 #pragma once
 

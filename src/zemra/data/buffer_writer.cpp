@@ -35,7 +35,8 @@ BufferWriter::BufferWriter(int32_t capacity, bool littleEndian) : _littleEndian(
 void BufferWriter::Grow(int64_t needed) {
     if (needed > kMaxCapacity)
         throw ZemraException(format("BufferWriter: {0} bytes do not fit a buffer (at most {1})", needed, kMaxCapacity));
-    int64_t capacity = std::max<int64_t>(_bufferLength, kMinCapacity);
+    // Doubling cannot start from nothing: only an empty buffer starts at the minimum.
+    int64_t capacity = _bufferLength > 0 ? _bufferLength : kMinCapacity;
     while (capacity < needed) capacity *= 2;
     capacity = std::min(capacity, kMaxCapacity);
     _buffer.resize(static_cast<size_t>(capacity));

@@ -1,6 +1,6 @@
 // A growing byte buffer that writes typed values of the binary encoding (big-endian unless created
 // little-endian), with a string table for index strings. The buffer doubles when a write does not
-// fit, starting from at least 16 bytes, so a capacity of 0 is fine. Strings longer than 65535
+// fit; an empty one (capacity 0) starts at 16 bytes. Strings longer than 65535
 // UTF-8 bytes and string tables past 65535 entries cannot be encoded and throw ZemraException.
 // One thread at a time.
 #pragma once

@@ -1,6 +1,6 @@
 // One column description of a config table, read from the encoding: UByte type, a UByte element
-// type only for Array1 and Array2, then the String name. A type byte that names no ValueType
-// throws ZemraException naming the byte and its offset; truncation throws the reader's range error.
+// type only for Array1 and Array2, then the String name. A type byte that names no ValueType is
+// kept as read (the item's Load decides what it means); truncation throws the reader's range error.
 #pragma once
 
 #include "zemra/data/buffer_reader.h"

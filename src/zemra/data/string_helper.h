@@ -1,13 +1,14 @@
 // Text building for messages: composite formatting ("{0}", "{1}" ... placeholders, "{{" and "}}"
 // for braces) and concatenation of the text forms of values, through one shared builder so that
 // repeated calls do not grow new buffers; the result is a copy the caller owns. Text forms:
-// strings as they are, booleans "True"/"False", integers in decimal, floats with at most 7 and
-// doubles with at most 15 significant digits, and anything with a ToString() its own.
-// GetFullName names a registered type. Main thread only (the shared builder).
+// strings as they are, booleans "True"/"False", characters (char16_t, char32_t) as themselves,
+// integers in decimal, floats with at most 7 and doubles with at most 15 significant digits, and
+// anything with a ToString() its own. Main thread only (the shared builder).
 #pragma once
 
 #include "zemra/base/format.h"
 #include "zemra/base/type_registry.h"
+#include "zemra/platform/formats/utf8.h"
 
 #include <concepts>
 #include <string>
@@ -52,6 +53,8 @@ private:
             out += std::string_view(value);
         } else if constexpr (std::is_same_v<T, char>) {
             out += value;
+        } else if constexpr (std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>) {
+            Utf8::AppendCodePoint(out, value); // a character, not its number; a lone surrogate is U+FFFD
         } else if constexpr (std::is_same_v<T, float>) {
             out += FloatText(value);
         } else if constexpr (std::is_floating_point_v<T>) {

@@ -29,8 +29,13 @@ bool TypeHelper::IsSampleType(const TypeInfo &type) {
 
 bool TypeHelper::IsSampleTypeCollection(const TypeInfo &type) {
     if (IsSampleType(type)) return true;
-    if (type.kind == TypeKind::Array || type.kind == TypeKind::List) return IsSampleTypeName(type.elementType);
-    return false;
+    if (type.kind != TypeKind::Array && type.kind != TypeKind::List) return false;
+    // A registered element answers by its registered kind; an unregistered one by its traits, as
+    // the unregistered collection would.
+    if (!TypeRegistry::FindByFullName(type.elementType) && type.elementKind)
+        return *type.elementKind == TypeKind::Value || *type.elementKind == TypeKind::Enum ||
+               *type.elementKind == TypeKind::String;
+    return IsSampleTypeName(type.elementType);
 }
 
 bool TypeHelper::IsSampleTypeName(const std::string &fullName) {
