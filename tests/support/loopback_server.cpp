@@ -78,6 +78,14 @@ ServedResponse &ServedResponse::ContentLength(size_t bytes) {
     return *this;
 }
 
+ServedResponse ServedResponse::Endless(size_t chunkBytes, double pauseSeconds) {
+    ServedResponse served;
+    served.endless = true;
+    served.chunkSize = std::max<size_t>(chunkBytes, 1);
+    served.chunkDelaySeconds = pauseSeconds;
+    return served;
+}
+
 ServedResponse &ServedResponse::Drip(size_t bytes, double pauseSeconds) {
     chunkSize = bytes;
     chunkDelaySeconds = pauseSeconds;
@@ -227,6 +235,21 @@ void LoopbackServer::Answer(const ServedResponse &served, const httplib::Request
     if (served.echo) {
         body = request.body;
         contentType = request.get_header_value("Content-Type");
+    }
+    if (served.endless) {
+        auto provide = [this, chunk = std::string(served.chunkSize, 'x'), pause = served.chunkDelaySeconds](
+                           size_t, httplib::DataSink &sink) {
+            if (!sink.write(chunk.data(), chunk.size())) return false;
+            return pause <= 0 || Pause(pause);
+        };
+        if (served.contentLength)
+            response.set_content_provider(*served.contentLength, contentType,
+                                          [provide](size_t offset, size_t, httplib::DataSink &sink) mutable {
+                                              return provide(offset, sink);
+                                          });
+        else
+            response.set_chunked_content_provider(contentType, provide);
+        return;
     }
     bool shaped = served.cutAfter || served.contentLength || served.chunkSize > 0;
     if (!shaped) {

@@ -44,6 +44,9 @@ struct ServedResponse {
     double chunkDelaySeconds = 0;
     // Answer with the request's own body (and its Content-Type).
     bool echo = false;
+    // Send `chunkSize` bytes of 'x' with `chunkDelaySeconds` between them until the client goes
+    // away or the server stops: chunked, or under `contentLength` when that is set.
+    bool endless = false;
 
     // Builders, so that tests read as one line per route.
     static ServedResponse Body(std::string body, int status = 200);
@@ -55,6 +58,7 @@ struct ServedResponse {
     ServedResponse &CutAfter(size_t bytes);
     ServedResponse &ContentLength(size_t bytes);
     ServedResponse &Drip(size_t bytes, double pauseSeconds);
+    static ServedResponse Endless(size_t chunkBytes, double pauseSeconds = 0);
 };
 
 struct ReceivedRequest {

@@ -110,7 +110,7 @@ TEST(WebRequestTest, FaultsEndInTheirErrorPath) {
     stalled->SetLowSpeedLimit(1000, 1);
     Fetch(stalled);
     EXPECT_TRUE(stalled->IsNetworkError());
-    EXPECT_EQ(stalled->Error(), "Request timeout");
+    EXPECT_EQ(stalled->Error(), "stalled: under 1000 bytes in 1 s");
 }
 
 TEST(WebRequestTest, FollowsRedirectsAndKeepsConnectionsAlive) {

@@ -39,7 +39,9 @@ TEST(JsonValueTest, WrongKindAndMissingKeyAreErrors) {
 }
 
 TEST(JsonValueTest, MalformedTextIsRefused) {
-    for (std::string text : {"", "{", "[1,]", "{\"a\" 1}", "tru", "\"\xFF\"", "1 2", "{'a':1}", "[1]x"}) {
+    using namespace std::string_literals;
+    for (std::string text : {""s, "{"s, "[1,]"s, "{\"a\" 1}"s, "tru"s, "\"\xFF\""s, "1 2"s, "{'a':1}"s, "[1]x"s,
+                             "1\0"s, "{}\0"s, "\"a\0b\""s}) {
         std::string error;
         EXPECT_EQ(JsonValue::TryParse(text, &error), std::nullopt) << text;
         EXPECT_FALSE(error.empty());

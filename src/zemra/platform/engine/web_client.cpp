@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -61,6 +62,10 @@ struct WebAccess {
                     length = length * 10 + (c - '0');
                 }
                 if (digits) r._expected = length;
+                if (digits && r._maxBody > 0 && length > r._maxBody) {
+                    r._localError = r.TooLargeText();
+                    return 0; // curl stops the transfer
+                }
             }
         }
         return size * count;
@@ -104,6 +109,22 @@ struct WebAccess {
         r._filePending = false;
     }
 
+    // Called by curl at least once a second while a transfer runs: the minimum-rate check.
+    static int OnProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto &r = *static_cast<WebRequest *>(user);
+        auto &t = *r._transfer;
+        auto now = std::chrono::steady_clock::now();
+        if (now - t.windowStart < std::chrono::seconds(r._lowSpeedSeconds)) return 0;
+        if (r._downloaded - t.windowBytes < r._lowSpeedBytes) {
+            r._localError = "stalled: under " + std::to_string(r._lowSpeedBytes) + " bytes in " +
+                            std::to_string(r._lowSpeedSeconds) + " s";
+            return 1; // curl stops the transfer
+        }
+        t.windowStart = now;
+        t.windowBytes = r._downloaded;
+        return 0;
+    }
+
     static void MarkAborted(WebRequest &r) { r._aborted = true; }
     static bool IsFinished(const WebRequest &r) { return r._finished; }
     static uint64_t &Sequence(WebRequest &r) { return r._sequence; }
@@ -114,8 +135,9 @@ struct WebAccess {
     static int64_t Expected(const WebRequest &r) { return r._expected; }
     static const std::optional<std::string> &Upload(const WebRequest &r) { return r._upload; }
     static const std::string &UploadType(const WebRequest &r) { return r._uploadContentType; }
-    static long LowSpeedBytes(const WebRequest &r) { return r._lowSpeedBytes; }
     static int LowSpeedSeconds(const WebRequest &r) { return r._lowSpeedSeconds; }
+    static int64_t MaxBody(const WebRequest &r) { return r._maxBody; }
+    static std::string TooLargeText(const WebRequest &r) { return r.TooLargeText(); }
 };
 
 } // namespace detail
@@ -260,8 +282,11 @@ void StartCurl(const Ptr &request) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r.Timeout()) * 1000L);
     if (WebAccess::LowSpeedSeconds(r) > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, WebAccess::LowSpeedBytes(r));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(WebAccess::LowSpeedSeconds(r)));
+        t.windowStart = std::chrono::steady_clock::now();
+        t.windowBytes = 0;
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &WebAccess::OnProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &r);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     }
     if (!s.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, s.caFile.c_str());
 
@@ -333,6 +358,10 @@ void StartFileRead(const Ptr &request, std::string path) {
         return Finished(request);
     }
     WebAccess::SetExpected(r, static_cast<int64_t>(info.st_size));
+    if (WebAccess::MaxBody(r) > 0 && info.st_size > WebAccess::MaxBody(r)) {
+        WebAccess::Fail(r, WebAccess::TooLargeText(r), true);
+        return Finished(request);
+    }
     State().reading.push_back(request);
 }
 

@@ -91,10 +91,19 @@ void WebRequest::SetDownloadFile(std::filesystem::path target) {
     _target = std::move(target);
 }
 
-void WebRequest::SetLowSpeedLimit(long bytesPerSecond, int seconds) {
+void WebRequest::SetLowSpeedLimit(long bytes, int seconds) {
     CheckNotSent();
-    _lowSpeedBytes = std::max(0L, bytesPerSecond);
+    _lowSpeedBytes = std::max(0L, bytes);
     _lowSpeedSeconds = std::max(0, seconds);
+}
+
+void WebRequest::SetMaxBodyBytes(int64_t bytes) {
+    CheckNotSent();
+    _maxBody = std::max<int64_t>(0, bytes);
+}
+
+std::string WebRequest::TooLargeText() const {
+    return _url + ": body larger than " + std::to_string(_maxBody) + " bytes";
 }
 
 void WebRequest::SetCompleted(Callback callback) {
@@ -144,6 +153,10 @@ void WebRequest::Fail(std::string error, bool networkError) {
 }
 
 bool WebRequest::Receive(const char *data, size_t size) {
+    if (_maxBody > 0 && _downloaded + static_cast<int64_t>(size) > _maxBody) {
+        _localError = TooLargeText();
+        return false;
+    }
     _downloaded += static_cast<int64_t>(size);
     if (_fd < 0) {
         if (_target.empty()) {

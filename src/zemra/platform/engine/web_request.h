@@ -52,8 +52,12 @@ public:
     void SetUploadData(std::string bytes, std::string contentType);
     // Body to this file instead of memory (committed by CommitFile).
     void SetDownloadFile(std::filesystem::path target);
-    // Fails the transfer when fewer than `bytesPerSecond` arrive per second for `seconds` seconds.
-    void SetLowSpeedLimit(long bytesPerSecond, int seconds);
+    // Fails the transfer ("stalled: under N bytes in S s") when fewer than `bytes` body bytes
+    // arrive within any `seconds` seconds of real time, waiting for the response included.
+    void SetLowSpeedLimit(long bytes, int seconds);
+    // Fails the transfer ("<url>: body larger than N bytes") once the body would exceed `bytes`,
+    // at once when the declared length does; 0 (the default) means no limit.
+    void SetMaxBodyBytes(int64_t bytes);
     // Called once, on completion (also after Abort); never after Dispose.
     void SetCompleted(Callback callback);
     void Send();
@@ -67,6 +71,7 @@ public:
     const std::string &Method() const { return _method; }
     const std::string &Url() const { return _url; }
     int Timeout() const { return _timeout; }
+    int64_t MaxBodyBytes() const { return _maxBody; }
     const std::vector<Header> &RequestHeaders() const { return _requestHeaders; }
     bool IsSent() const { return _sent; }
     bool IsDone() const { return _done; }
@@ -105,9 +110,11 @@ public:
 private:
     WebRequest(std::string method, std::string url);
     void CheckNotSent() const;
-    // Takes body bytes from the transport; false (with the error recorded) when the file write fails.
+    // Takes body bytes from the transport; false (with the error recorded) when the body is too
+    // large or the file write fails.
     bool Receive(const char *data, size_t size);
     void Fail(std::string error, bool networkError);
+    std::string TooLargeText() const;
     void CloseFile(bool keep);
 
     friend struct detail::WebAccess;
@@ -120,6 +127,7 @@ private:
     std::string _uploadContentType;
     long _lowSpeedBytes = 0;
     int _lowSpeedSeconds = 0;
+    int64_t _maxBody = 0;
     Callback _completed;
 
     bool _sent = false;

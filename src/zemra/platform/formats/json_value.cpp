@@ -399,6 +399,12 @@ private:
 } // namespace
 
 std::optional<JsonValue> JsonValue::TryParse(std::string_view text, std::string *error) {
+    // No valid JSON text holds a raw NUL (in strings it must be escaped), and the parser below
+    // would take one as the end of the input.
+    if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error) *error = "NUL byte at offset " + std::to_string(nul);
+        return std::nullopt;
+    }
     TreeBuilder builder;
     bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                                         /*strict=*/true, /*ignore_comments=*/false);

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace zemra::detail {
@@ -14,6 +16,9 @@ struct WebTransfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     int sourceFd = -1; // file reads
     std::string sourcePath;
+    // The minimum-rate window: when it began and the body bytes seen by then.
+    std::chrono::steady_clock::time_point windowStart;
+    int64_t windowBytes = 0;
 };
 
 } // namespace zemra::detail
