@@ -96,7 +96,8 @@ OperationHandle AssetManager::Initialize(const std::string &currentGameName) {
     s.keyToDynamicAssets = {};
     s.keyToStaticAssets = {};
     InitializeAssetTypes();
-    s.currentGame = currentGameName;
+    s.assetUpdater = std::make_unique<AssetUpdater>();
+    s.assetUpdater->Initialize(currentGameName);
     return CatalogSystem::Initialize();
 }
 
@@ -107,7 +108,22 @@ OperationHandle AssetManager::Initialize(const std::string &currentGameName,
     return handle;
 }
 
-const std::string &AssetManager::CurrentGame() { return Assets().currentGame; }
+AssetUpdater &AssetManager::Updater() {
+    auto &s = Assets();
+    if (!s.assetUpdater) s.assetUpdater = std::make_unique<AssetUpdater>();
+    return *s.assetUpdater;
+}
+
+const std::string &AssetManager::CurrentGame() { return Updater().GameName; }
+
+void AssetManager::UpdateContents(const AssetUpdater::Config &config, std::function<void(AssetUpdater &)> onStart) {
+    ReleaseAll(true);
+    Updater().UpdateContents(config, std::move(onStart));
+}
+
+void AssetManager::DownloadContents() { Updater().DownloadContents(); }
+
+void AssetManager::RetryUpdate() { Updater().RetryUpdate(); }
 
 const std::vector<std::type_index> &AssetManager::GetPresetAssetTypes() { return Assets().assetTypeIndexToType; }
 

@@ -8,6 +8,7 @@
 
 #include "zemra/assets/asset_request.h"
 #include "zemra/assets/asset_type.h"
+#include "zemra/assets/asset_updater.h"
 #include "zemra/base/type_name.h"
 #include "zemra/core/zemra_exception.h"
 #include "zemra/platform/catalog/data_asset_content.h"
@@ -57,7 +58,10 @@ public:
     static OperationHandle Initialize(const std::string &currentGameName);
     static OperationHandle Initialize(const std::string &currentGameName,
                                       std::function<void(OperationHandle &)> complete);
+    // The updater's GameName ("" before Initialize).
     static const std::string &CurrentGame();
+    // The updater of the current game (created by Initialize; one for "" before).
+    static AssetUpdater &Updater();
 
     static const std::vector<std::type_index> &GetPresetAssetTypes();
     // The type at an AssetType value, or nothing outside the list.
@@ -129,6 +133,12 @@ public:
     static RequestPtr LoadTemplate(const std::string &key) { return LoadAsset<ObjectTemplate>(key, true); }
     static void ReleaseTemplate(const std::string &key) { Release<ObjectTemplate>(key, false); }
     static std::shared_ptr<ObjectTemplate> GetTemplate(const std::string &key) { return GetAsset<ObjectTemplate>(key); }
+
+    // Releases all content, static included, then updates the content of config.GameName.
+    static void UpdateContents(const AssetUpdater::Config &config,
+                               std::function<void(AssetUpdater &)> onStart = nullptr);
+    static void DownloadContents();
+    static void RetryUpdate();
 
     // One tick: dispatches completions, then releases what fell due.
     static void Update();

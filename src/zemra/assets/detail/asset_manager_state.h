@@ -13,7 +13,7 @@ namespace zemra::detail {
 using AssetKeyMap = OrderedMap<std::string, AssetRequestContainer>;
 
 struct AssetManagerState {
-    std::string currentGame;
+    std::unique_ptr<AssetUpdater> assetUpdater;
     std::vector<std::shared_ptr<AssetRequest>> assetRequestPool;
     std::vector<std::shared_ptr<AssetRequest>> releaseAssetRequests;
     std::vector<std::shared_ptr<AssetRequest>> completeRequests, toAddCompleteRequests;
