@@ -1,0 +1,88 @@
+#include "zemra/platform/toolkit/ui_renderer.h"
+
+#include "zemra/platform/engine/screen.h"
+#include "zemra/platform/toolkit/ui_graph.h"
+#include "zemra/platform/toolkit/ui_package.h"
+#include "zemra/platform/toolkit/ui_progress_bar.h"
+#include "zemra/platform/toolkit/ui_root.h"
+#include "zemra/platform/toolkit/ui_text.h"
+#include "platform/toolkit/toolkit_fixtures.h"
+#include "support/temp_dir.h"
+#include "support/thrown.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace zemra {
+namespace {
+
+UIGraph *Rect(UIComponent *parent, float x, float y, float w, float h, Color fill) {
+    auto *g = UIObject::New<UIGraph>();
+    g->SetXY(x, y);
+    g->DrawRect(w, h, 0, {}, fill);
+    parent->AddChild(g);
+    return g;
+}
+
+TEST(UIRendererTest, FilledRectanglesByDrawingOrderScaleAndAlpha) {
+    Screen::SetSize(400, 200);
+    UIRoot::Inst()->SetContentScaleFactor(200, 100); // 2 pixels per unit
+    Rect(UIRoot::Inst(), 10, 10, 50, 50, Color::Red());
+    auto *blue = Rect(UIRoot::Inst(), 30, 10, 50, 50, Color::Blue());
+    Rect(UIRoot::Inst(), 100, 10, 50, 50, Color::Green())->SetAlpha(0.5f);
+    auto *hidden = Rect(UIRoot::Inst(), 160, 10, 20, 20, Color::White());
+    hidden->SetVisible(false);
+
+    UIRenderedImage image = UIRenderer::RenderScreen();
+    EXPECT_EQ(image.Width(), 400);
+    EXPECT_EQ(image.Height(), 200);
+    EXPECT_EQ(image.Pixel(2 * 20, 2 * 30), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(image.Pixel(2 * 50, 2 * 30), (Color32{0, 0, 255, 255})); // later on top
+    EXPECT_EQ(image.Pixel(2 * 125, 2 * 30).g, 128);                   // half green over black
+    EXPECT_EQ(image.Pixel(2 * 170, 2 * 20), (Color32{0, 0, 0, 255}));  // hidden: not drawn
+
+    blue->SetSortingOrder(-1);
+    EXPECT_EQ(UIRenderer::RenderScreen().Pixel(2 * 50, 2 * 30), (Color32{255, 0, 0, 255}));
+}
+
+TEST(UIRendererTest, ProgressBarFillsItsShare) {
+    Screen::SetSize(200, 100);
+    UIRoot::Inst()->SetContentScaleFactor(200, 100);
+    auto *bar = UIObject::New<UIProgressBar>();
+    bar->SetSize(100, 10);
+    bar->SetMax(1);
+    bar->SetValue(0.25);
+    bar->SetBarColor(Color::Green());
+    bar->SetTrack(Color::White());
+    UIRoot::Inst()->AddChild(bar);
+    UIRenderedImage image = UIRenderer::RenderScreen();
+    EXPECT_EQ(image.Pixel(10, 5), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(image.Pixel(60, 5), (Color32{255, 255, 255, 255}));
+}
+
+TEST(UIRendererTest, TextIsDrawnInsideItsBoxAndAZeroSizeIsRefused) {
+    Screen::SetSize(1625, 750);
+    UIRoot::Inst()->SetContentScaleFactor(1625, 750);
+    UIPackage::AddPackage(test::BootPackageJson, "", nullptr);
+    auto *main = static_cast<UIComponent *>(UIPackage::CreateObject("UI_HotfixLoad", "Main"));
+    UIRoot::Inst()->AddChild(main);
+    auto *tip = static_cast<UIText *>(main->GetChild("_tipText"));
+    tip->SetTextColor(Color::White());
+    UIRenderedImage image = UIRenderer::RenderScreen();
+    // Some pixel of the Chinese tip is lit, none above its box.
+    int lit = 0;
+    for (int y = 600; y < 640; ++y)
+        for (int x = 100; x < 500; ++x) lit += image.Pixel(x, y).r > 128;
+    EXPECT_GT(lit, 50);
+    for (int x = 100; x < 500; ++x) EXPECT_LT(image.Pixel(x, 590).r, 64);
+    test::TempDir dir;
+    image.SavePng((dir / "main.png").string());
+    if (const char *keep = std::getenv("ZEMRA_KEEP_PNG")) image.SavePng(keep);
+    EXPECT_EQ(test::ReadFile(dir / "main.png").substr(1, 3), "PNG");
+    EXPECT_EQ(test::ThrownMessage([&] { UIRenderer::Render(*main, 0, 10, 1); }),
+              "UIRenderer: the image size must be positive (0 x 10)");
+}
+
+} // namespace
+} // namespace zemra
