@@ -3,6 +3,7 @@
 #include "zemra/base/format.h"
 #include "zemra/base/reset_registry.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/ecs/detail/reset_on_exit.h"
 
 #include <unordered_map>
 
@@ -17,13 +18,6 @@ std::unordered_map<std::string, int> &ComponentNameToType() {
     (void)registered;
     return names;
 }
-
-// The pass's current type goes back to "none" however the pass ends, so that a hook that threw
-// does not leave later starts and stops deferred to a pass that is over.
-struct CurrentTypeReset {
-    int &current;
-    ~CurrentTypeReset() { current = -1; }
-};
 
 template <typename List> List *ListAt(const std::vector<std::unique_ptr<List>> &lists, int componentType) {
     if (componentType < 0 || static_cast<size_t>(componentType) >= lists.size()) return nullptr;
@@ -185,7 +179,9 @@ void ComponentManager::DestroyComponent(BaseComponent &component) {
 void ComponentManager::Update() {
     if (Pause) return;
     {
-        CurrentTypeReset reset{_currentUpdateComponentType};
+        // Back to "no type" however the pass ends: a hook that threw must not leave later starts
+        // and stops deferred to a pass that is over.
+        detail::ResetOnExit<int> reset(_currentUpdateComponentType, -1);
         UpdateAllComponents();
     }
     ClearStopComponents();
@@ -195,7 +191,7 @@ void ComponentManager::Update() {
 void ComponentManager::FixedUpdate() {
     if (Pause) return;
     {
-        CurrentTypeReset reset{_currentFixedUpdateComponentType};
+        detail::ResetOnExit<int> reset(_currentFixedUpdateComponentType, -1);
         FixedUpdateAllComponents();
     }
     ClearFixedUpdateStopComponents();

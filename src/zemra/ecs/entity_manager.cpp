@@ -3,6 +3,7 @@
 #include "zemra/base/format.h"
 #include "zemra/base/reset_registry.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/ecs/detail/reset_on_exit.h"
 
 #include <algorithm>
 
@@ -35,13 +36,6 @@ void RemoveListener(std::vector<EntityManager::ManagerEvent> &listeners, const E
     auto it = std::find(listeners.begin(), listeners.end(), listener);
     if (it != listeners.end()) listeners.erase(it);
 }
-
-// Clears a frame flag however the pass ends, so that a hook that threw does not leave the
-// manager "updating" (and so impossible to destroy).
-struct FlagReset {
-    bool &flag;
-    ~FlagReset() { flag = false; }
-};
 
 } // namespace
 
@@ -315,25 +309,24 @@ void EntityManager::RemoveEntityTag(EntityId entityId, int tag) {
 
 // ---- frame
 
-void EntityManager::Update() {
+void EntityManager::RunPass(bool &flag, const std::function<void()> &pass) {
     // A hook may drop the game's last reference to this manager.
     auto keep = weak_from_this().lock();
     {
-        _updating = true;
-        FlagReset reset{_updating};
-        componentManager->Update();
+        flag = true;
+        // Cleared however the pass ends: a manager left "updating" could never be destroyed.
+        detail::ResetOnExit<bool> reset(flag, false);
+        pass();
     }
-    if (!_fixedUpdating) _droppedDuringPass.clear();
+    if (!_updating && !_fixedUpdating) _droppedDuringPass.clear();
+}
+
+void EntityManager::Update() {
+    RunPass(_updating, [this] { componentManager->Update(); });
 }
 
 void EntityManager::FixedUpdate() {
-    auto keep = weak_from_this().lock();
-    {
-        _fixedUpdating = true;
-        FlagReset reset{_fixedUpdating};
-        componentManager->FixedUpdate();
-    }
-    if (!_updating) _droppedDuringPass.clear();
+    RunPass(_fixedUpdating, [this] { componentManager->FixedUpdate(); });
 }
 
 } // namespace zemra

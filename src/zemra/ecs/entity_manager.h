@@ -14,6 +14,7 @@
 #include "zemra/ecs/entity.h"
 #include "zemra/ecs/i_entity_config.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,8 @@ protected:
     EntityManager(std::string name, std::unique_ptr<zemra::ComponentManager> componentManager);
     void Initialize(int maxCapacityInPool, int preloadEntityCount);
     virtual void OnDestroy() {}
+    // Runs a frame pass with its flag set (Update and FixedUpdate; the debug manager's step).
+    void RunPass(bool &flag, const std::function<void()> &pass);
 
     std::string _name;
     std::vector<std::shared_ptr<Entity>> entities;

@@ -1,0 +1,23 @@
+// How many measured frames the debug component manager counts before its statistics start again.
+#pragma once
+
+#include <cstdint>
+
+namespace zemra {
+
+enum class AvgResetInterval : int32_t {
+    Always = 1,
+    VeryFast = 30,
+    Fast = 60,
+    Normal = 120,
+    Slow = 300,
+    Never = 2147483647,
+};
+
+const char *ToString(AvgResetInterval interval);
+
+// Markers for inspection tools; the world itself reads none of them.
+struct DrawAttribute {};
+struct DontDrawAttribute {};
+
+} // namespace zemra
