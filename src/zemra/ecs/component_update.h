@@ -49,6 +49,9 @@ public:
     void Run() {
         if (!Active) return;
         for (size_t i = 0; i < _components.size(); ++i) {
+            // Members live wherever their pool made them: fetching a few ahead hides the misses
+            // that a walk over pointers would otherwise take one by one.
+            if (i + PrefetchDistance < _components.size()) __builtin_prefetch(_components[i + PrefetchDistance].get());
             BaseComponent &component = *_components[i];
             if constexpr (Fixed) {
                 if (component.NeedFixedUpdate && component._fixedUpdateId != -1) component.OnFixedUpdate();
@@ -59,6 +62,7 @@ public:
     }
 
 private:
+    static constexpr size_t PrefetchDistance = 8;
     static int &Slot(BaseComponent &component) { return Fixed ? component._fixedUpdateId : component._updateId; }
 
     int _componentType;

@@ -23,10 +23,6 @@ public:
 
     void Deserialize(Entity &entity, ComponentManager &componentManager) override;
 
-    // Shared by the configurations: checks, then template name, tags and components in order.
-    static void Fill(Entity &entity, ComponentManager &componentManager, const std::string &templateName,
-                     const std::vector<int> &tags, const std::vector<IComponentConfig *> &components);
-
 private:
     std::string _templateName;
     std::vector<int> _tags;

@@ -40,7 +40,7 @@ std::vector<AssetKind> BuiltinKinds() {
         {"Mesh", typeid(Mesh), {}, Mesh::Decode, {".mesh"}},
         {"Material", typeid(Material), {}, Material::Decode, {".mat"}},
         {"Shader", typeid(Shader), {}, Shader::Decode, {".shader"}},
-        {"SceneObject", typeid(ObjectTemplate), {}, ObjectTemplate::Decode, {".prefab"}},
+        {"SceneObject", typeid(ObjectTemplate), {}, ObjectTemplate::Decode, {ObjectTemplate::FileExtension}},
         {"Scene", typeid(SceneAsset), {}, SceneAsset::Decode, {".scene"}},
         {"UIPackage", typeid(UIPackageAsset), {}, UIPackageAsset::Decode, {".fui"}},
         {"AssetBundle", typeid(AssetBundle), {}, nullptr, {}},

@@ -45,6 +45,10 @@ std::optional<AssetReference> ReadAssetReference(const nlohmann::json &value);
 
 class ObjectTemplate : public Asset {
 public:
+    // The file extension of object templates in content; addresses built from template ids end
+    // with it.
+    static constexpr const char *FileExtension = ".prefab";
+
     explicit ObjectTemplate(TemplateNode root) : _root(std::move(root)) {}
     const TemplateNode &Root() const { return _root; }
 
