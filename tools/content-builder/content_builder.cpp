@@ -3,6 +3,7 @@
 #include "zemra/platform/catalog/asset_kinds.h"
 #include "zemra/platform/catalog/bundle_writer.h"
 #include "zemra/platform/catalog/detail/file_util.h"
+#include "zemra/platform/engine/data_asset.h"
 #include "zemra/platform/formats/json_value.h"
 #include "zemra/platform/formats/md5.h"
 
@@ -36,6 +37,17 @@ struct SourceFile {
     std::string kind;
     std::string bytes;
 };
+
+// For a data asset that may name a class this process lacks: the class it names when that class is
+// not registered ("" for a document without one), nothing when it decodes as usual.
+std::optional<std::string> UnregisteredDataAssetClass(const ContentDescription &description, const SourceFile &asset) {
+    if (!description.allowUnregisteredDataAssets || asset.kind != "DataAsset") return std::nullopt;
+    auto doc = JsonValue::TryParse(asset.bytes);
+    const JsonValue *name = doc && doc->IsObject() ? doc->Find("class") : nullptr;
+    if (!name || !name->IsString()) return std::string();
+    if (DataAssets::IsRegistered(name->AsString())) return std::nullopt;
+    return name->AsString();
+}
 
 } // namespace
 
@@ -181,7 +193,13 @@ ContentBuildResult ContentBuilder::Build(const std::string &contentFolder, const
                 }
                 return DecodeAsset(it->second->kind, {name, it->second->bytes, nullptr}, why);
             };
-            if (!DecodeAsset(a.kind, {a.key, a.bytes, sibling}, &decodeError)) return fail(a.path + ": " + decodeError);
+            if (auto unregistered = UnregisteredDataAssetClass(description, a)) {
+                if (unregistered->empty()) return fail(a.path + ": not a data-asset document with a \"class\"");
+                result.warnings.push_back(a.path + ": data asset class '" + *unregistered +
+                                          "' is not registered here, so only its document was checked");
+            } else if (!DecodeAsset(a.kind, {a.key, a.bytes, sibling}, &decodeError)) {
+                return fail(a.path + ": " + decodeError);
+            }
             writer.Add(a.key, a.kind, a.bytes);
         }
         std::string bytes = writer.Bytes();

@@ -35,6 +35,9 @@ struct ContentDescription {
     bool bundleKeys = true;
     std::string localLoadPath = "{StreamingAssets}/addressable";
     std::string remoteLoadPath = "{RemoteLoadPath}";
+    // Data assets of a class this process has not registered (the game's own classes, when its
+    // code is not loaded here) are checked as documents only, with a warning, instead of failing.
+    bool allowUnregisteredDataAssets = false;
 
     static std::optional<ContentDescription> Parse(std::string_view text, std::string *error);
 };
@@ -46,6 +49,7 @@ struct ContentBuildResult {
     std::string catalogHash;
     std::vector<std::string> localBundles, remoteBundles;
     std::string packageFolder, cdnFolder; // the "addressable" folders written
+    std::vector<std::string> warnings;
 };
 
 class ContentBuilder {

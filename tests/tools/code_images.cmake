@@ -1,0 +1,2 @@
+# The publisher's tests pack the hot-code tests' image into the trees they publish.
+add_dependencies(tools_tests TestGood_package)
