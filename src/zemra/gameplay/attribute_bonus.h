@@ -7,15 +7,20 @@
 #include "zemra/gameplay/bonus_data.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 namespace zemra {
 
 class AttributeBonus {
 public:
+    AttributeBonus() = default;
+    AttributeBonus(AttributeBonus &&) noexcept = default;
+    AttributeBonus &operator=(AttributeBonus &&) noexcept = default;
+
     float Multiplier() const { return _multiplier; }
     float Value() const { return _value; }
-    bool Empty() const { return _bonuses.empty(); }
+    bool Empty() const { return !_bonuses || _bonuses->empty(); }
 
     bool AddBonus(const BonusData &bonus);
     bool RemoveBonus(int32_t bonusId);
@@ -25,9 +30,11 @@ public:
     void CloneTo(AttributeBonus &bonus) const;
 
 private:
-    std::unordered_map<int32_t, BonusData> _bonuses;
+    // The sums first: they are what a recomputation reads. The map is made by the first add, so an
+    // attribute without bonuses stays small.
     float _multiplier = 0;
     float _value = 0;
+    std::unique_ptr<std::unordered_map<int32_t, BonusData>> _bonuses;
 };
 
 } // namespace zemra

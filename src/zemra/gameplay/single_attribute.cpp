@@ -1,16 +1,6 @@
 #include "zemra/gameplay/single_attribute.h"
 
-#include <algorithm>
-
 namespace zemra {
-
-void SingleAttribute::RefreshValue() {
-    _needUpdateValue = false;
-    float b = _baseValue + _baseBonus.Value();
-    b = b * (1 + std::max(_baseBonus.Multiplier(), -1.0f));
-    float f = (_finalBonus.Value() + b) * (1 + std::max(_finalBonus.Multiplier(), -1.0f));
-    _value = f < _minValue ? _minValue : f > _maxValue ? _maxValue : f;
-}
 
 bool SingleAttribute::AddBonus(const BonusData &bonus) {
     if (LayerOf(bonus).AddBonus(bonus)) OnNeedUpdateValue();

@@ -8,6 +8,7 @@
 #include "zemra/gameplay/i_attribute_effect.h"
 #include "zemra/runtime/i_poolable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -61,7 +62,13 @@ private:
         _needUpdateValue = true;
         if (_attributeEffect) _attributeEffect->OnAttributeValueChange(Type, *this);
     }
-    void RefreshValue();
+    void RefreshValue() {
+        _needUpdateValue = false;
+        float b = _baseValue + _baseBonus.Value();
+        b = b * (1 + std::max(_baseBonus.Multiplier(), -1.0f));
+        float f = (_finalBonus.Value() + b) * (1 + std::max(_finalBonus.Multiplier(), -1.0f));
+        _value = f < _minValue ? _minValue : f > _maxValue ? _maxValue : f;
+    }
 
     AttributeBonus _baseBonus;
     AttributeBonus _finalBonus;
