@@ -1,5 +1,6 @@
 #include "zemra/core/zemra_exception.h"
 #include "zemra/data/time_helper.h"
+#include "zemra/platform/engine/wall_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,25 @@ TEST_F(TimeHelperTest, StampsRoundTrip) {
     for (int64_t stamp : {int64_t{0}, int64_t{1700000000}, int64_t{-86400}, int64_t{4102444800}})
         EXPECT_EQ(TimeHelper::ConvertDateTimeToLong_Seconds(TimeHelper::ConvertLongToDateTime(stamp)), stamp);
     EXPECT_THROW(TimeHelper::ConvertLongToDateTime(int64_t{1} << 50), ZemraException);
+}
+
+TEST_F(TimeHelperTest, AFixedClockAndZoneGiveNowAndItsStamp) {
+    SetZone("UTC0"); // the fixed zone wins over the C library's
+    WallClock::SetUtcNowSource([] { return int64_t{1'700'000'000'123'456}; });
+    WallClock::SetZoneOffset(8 * 3600);
+    EXPECT_EQ(DateTime::Now().ToString(), "2023-11-15 06:13:20.123");
+    EXPECT_EQ(TimeHelper::ConvertDateTimeToLong(DateTime::Now()), 1'700'000'000'123);
+    EXPECT_EQ(TimeHelper::ConvertLongToDateTime(0), DateTime(1970, 1, 1, 8));
+    WallClock::SetZoneOffset(-5 * 3600);
+    EXPECT_EQ(DateTime::Now().ToString(), "2023-11-14 17:13:20.123");
+    EXPECT_EQ(TimeHelper::ConvertDateTimeToLong_Seconds(DateTime::Now()), 1'700'000'000);
+    // The calendar's bounds hold in a fixed zone too.
+    WallClock::SetZoneOffset(14 * 3600);
+    int64_t last = 253'402'300'799 - 14 * 3600;
+    EXPECT_EQ(TimeHelper::ConvertLongToDateTime(last), DateTime(9999, 12, 31, 23, 59, 59));
+    EXPECT_THROW(TimeHelper::ConvertLongToDateTime(last + 1), ZemraException);
+    EXPECT_THROW(TimeHelper::ConvertLongToDateTime(INT64_MAX), ZemraException);
+    EXPECT_THROW(TimeHelper::ConvertLongToDateTime(INT64_MIN), ZemraException);
 }
 
 TEST(DateTimeTest, CalendarFieldsAndTicks) {

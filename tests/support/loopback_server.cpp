@@ -155,7 +155,14 @@ void LoopbackServer::ServeFolder(std::filesystem::path root) {
 
 void LoopbackServer::Route(const std::string &path, ServedResponse response) {
     std::lock_guard lock(_mutex);
+    _handlers.erase(path);
     _routes[path] = std::move(response);
+}
+
+void LoopbackServer::Respond(const std::string &path, Handler handler) {
+    std::lock_guard lock(_mutex);
+    _routes.erase(path);
+    _handlers[path] = std::move(handler);
 }
 
 void LoopbackServer::Redirect(const std::string &from, const std::string &to, int status) {
@@ -198,14 +205,18 @@ void LoopbackServer::Handle(const httplib::Request &request, httplib::Response &
     for (const auto &[key, value] : request.headers) received.headers.emplace(key, value);
 
     std::optional<ServedResponse> route;
+    Handler handler;
     std::filesystem::path root;
     {
         std::lock_guard lock(_mutex);
-        _received.push_back(std::move(received));
+        _received.push_back(received);
         auto found = _routes.find(request.path);
         if (found != _routes.end()) route = found->second;
+        auto handled = _handlers.find(request.path);
+        if (handled != _handlers.end()) handler = handled->second;
         root = _root;
     }
+    if (handler) route = handler(received);
     if (route) return Answer(*route, request, response);
 
     ServedResponse served;

@@ -1,15 +1,16 @@
 // A real HTTP server on 127.0.0.1 for network tests: it binds an ephemeral port when constructed and
 // stops when destroyed (or at Stop()), so every server lives inside one test. It serves a folder and
 // exact-path routes with chosen codes, headers, delays, bodies cut short, wrong Content-Length,
-// dripped bodies and redirects, and records every request it receives (counts per path, distinct
-// client connections). Runs its own threads; every method here may be called from the test thread
-// while it serves. Delays end early when the server stops, and stopping closes the web client's idle
-// connections, so stopping waits on neither.
+// dripped bodies and redirects, or answers computed per request, and records every request it
+// receives (counts per path, distinct client connections). Runs its own threads; every method here
+// may be called from the test thread while it serves. Delays end early when the server stops, and
+// stopping closes the web client's idle connections, so stopping waits on neither.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -88,6 +89,10 @@ public:
     // An exact path (no query) answers with this response for every method; replaces an earlier one.
     void Route(const std::string &path, ServedResponse response);
     void Redirect(const std::string &from, const std::string &to, int status = 302);
+    // An exact path whose answer is computed per request (on a server thread, outside the server's
+    // lock); replaces an earlier route or handler of that path.
+    using Handler = std::function<ServedResponse(const ReceivedRequest &)>;
+    void Respond(const std::string &path, Handler handler);
 
     int RequestCount() const;
     int RequestCount(std::string_view path) const;
@@ -115,6 +120,7 @@ private:
     bool _stopped = false;
     std::filesystem::path _root;
     std::map<std::string, ServedResponse, std::less<>> _routes;
+    std::map<std::string, Handler, std::less<>> _handlers;
     std::vector<ReceivedRequest> _received;
 };
 

@@ -17,6 +17,13 @@ public:
     void Assert(bool condition, const std::string &message) override {
         if (!condition) lines.push_back("assert:" + message);
     }
+    // The lines that contain `part`.
+    std::vector<std::string> Matching(const std::string &part) const {
+        std::vector<std::string> found;
+        for (const auto &line : lines)
+            if (line.find(part) != std::string::npos) found.push_back(line);
+        return found;
+    }
     std::vector<std::string> lines;
 };
 

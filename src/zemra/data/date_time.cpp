@@ -2,9 +2,9 @@
 
 #include "zemra/base/format.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/platform/engine/wall_clock.h"
 
 #include <chrono>
-#include <ctime>
 
 namespace zemra {
 namespace {
@@ -41,14 +41,11 @@ DateTime DateTime::FromTicks(int64_t ticks) {
 }
 
 DateTime DateTime::Now() {
-    auto now = system_clock::now();
-    std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    auto sinceEpoch = duration_cast<microseconds>(now.time_since_epoch()).count();
-    int64_t subSecondTicks = (sinceEpoch % 1'000'000 + 1'000'000) % 1'000'000 * 10;
-    return FromTicks((int64_t{seconds} + local.tm_gmtoff) * TicksPerSecond + subSecondTicks +
-                     kDaysToUnixEpoch * TicksPerDay);
+    int64_t micros = WallClock::UtcNowMicroseconds();
+    int64_t seconds = micros / 1'000'000 - (micros % 1'000'000 < 0 ? 1 : 0);
+    int64_t subSecondTicks = (micros % 1'000'000 + 1'000'000) % 1'000'000 * 10;
+    int64_t offset = WallClock::ZoneOffsetAt(seconds).value_or(0);
+    return FromTicks((seconds + offset) * TicksPerSecond + subSecondTicks + kDaysToUnixEpoch * TicksPerDay);
 }
 
 int DateTime::Year() const { return static_cast<int>(Calendar(_ticks).year()); }

@@ -21,7 +21,7 @@ public:
     constexpr DateTime() = default;
     DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0);
     static DateTime FromTicks(int64_t ticks);
-    // The device's local wall-clock time now.
+    // The device's local wall-clock time now (WallClock: settable in tests).
     static DateTime Now();
 
     int64_t Ticks() const { return _ticks; }

@@ -1,7 +1,7 @@
 // Conversions between local date-times and epoch time (1970-01-01 00:00 UTC): milliseconds or
-// seconds for request stamps, and back from seconds. Local time is the C library's, so the TZ
-// setting decides it; each conversion uses the offset in force at that instant (daylight saving
-// included), so the stamps are true epoch times. Main thread only (the C time-zone state).
+// seconds for request stamps, and back from seconds. Local time is WallClock's zone: the C
+// library's (the TZ setting) unless a test fixes one; each conversion uses the offset in force at
+// that instant (daylight saving included), so the stamps are true epoch times. Main thread only.
 #pragma once
 
 #include "zemra/data/date_time.h"
