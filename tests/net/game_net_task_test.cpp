@@ -21,7 +21,7 @@ public:
 
 protected:
     void OnTaskStart() override {
-        NetServer::Instance().SendToServer("login", JsonValue::Parse(R"({"level":3})"), NetEvent());
+        NetServer::Instance()->SendToServer("login", JsonValue::Parse(R"({"level":3})"), NetEvent());
     }
     void OnTaskComplete(const JsonValue &data, const std::shared_ptr<IHttpResponse> &) override {
         hooks.push_back("complete:" + data["data"].ToJson());
@@ -111,7 +111,7 @@ TEST_F(GameNetTaskTest, TransportFailuresAskForARetry) {
          [&] {
              auto config = env.Config();
              config.NetTimeout = 1;
-             NetServer::Instance().SetConfig(config);
+             NetServer::Instance()->SetConfig(config);
              env.server.Game("/api/login", GameAnswer::Ok().Delay(3));
          },
          ""},

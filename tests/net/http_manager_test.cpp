@@ -134,8 +134,8 @@ TEST_F(HttpManagerLoopbackTest, DestroyActiveHttpsWhileRequestsAreInFlight) {
     env.server.Game("/api/login", test::GameAnswer::Ok().Delay(0.3));
     env.server.Game("/api/bag", test::GameAnswer::Ok());
     auto listener = std::make_shared<RecordingListener>();
-    for (int i = 0; i < 3; ++i) NetServer::Instance().SendToServer("login", JsonValue::Parse("{}"), listener);
-    NetServer::Instance().SendToServer("bag", JsonValue::Parse("{}"), listener);
+    for (int i = 0; i < 3; ++i) NetServer::Instance()->SendToServer("login", JsonValue::Parse("{}"), listener);
+    NetServer::Instance()->SendToServer("bag", JsonValue::Parse("{}"), listener);
     // Step until the quick one has been received (its delivery then waits for the timer).
     ASSERT_TRUE(test::StepUntil([&] { return HttpManager::ActiveHttps().size() == 3; }, 20, 0));
     EXPECT_EQ(HttpManager::PendingDeliveries(), 1u);

@@ -15,7 +15,7 @@ NetEnv::NetEnv() {
     SceneObject::Create("Game")->AddBehaviour<GameEntry>(); // advances Timer::Global() every frame
     Logger::SetLogger(logger);
     HttpManager::SetHttpRequestCreator(EngineHttp::Create);
-    NetServer::Instance().SetConfig(Config());
+    NetServer::Instance()->SetConfig(Config());
 }
 
 NetEnv::~NetEnv() {

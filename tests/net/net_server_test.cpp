@@ -22,7 +22,7 @@ const std::string kTime = std::to_string(test::kFixedNowMs);
 
 class NetServerTest : public testing::Test {
 protected:
-    NetServer &net = NetServer::Instance();
+    NetServer &net = *NetServer::Instance();
     test::NetEnv env;
 };
 

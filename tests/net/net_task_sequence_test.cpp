@@ -187,7 +187,7 @@ public:
     explicit PostTask(std::string endpoint) : GameNetTask(endpoint), _endpoint(std::move(endpoint)) {}
 
 protected:
-    void OnTaskStart() override { NetServer::Instance().SendToServer(_endpoint, JsonValue::Parse("{}"), NetEvent()); }
+    void OnTaskStart() override { NetServer::Instance()->SendToServer(_endpoint, JsonValue::Parse("{}"), NetEvent()); }
 
 private:
     std::string _endpoint;

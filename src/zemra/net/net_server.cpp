@@ -153,9 +153,10 @@ std::shared_ptr<IHttpRequest> NetServer::SendToCDN(const std::string &urlKey, st
 
 std::string NetServer::MaskSecrets(std::string text) {
     std::vector<const std::string *> secrets = {&Token(), &ZM_Token()};
-    if (HasInstance()) {
-        secrets.push_back(&Instance()._config.AppSecret);
-        secrets.push_back(&Instance()._config.AdminSecret);
+    std::shared_ptr<NetServer> server = HasInstance() ? Instance() : nullptr;
+    if (server) {
+        secrets.push_back(&server->_config.AppSecret);
+        secrets.push_back(&server->_config.AdminSecret);
     }
     // Longest first, so that a secret holding another is masked whole.
     std::sort(secrets.begin(), secrets.end(), [](auto *a, auto *b) { return a->size() > b->size(); });
