@@ -1,7 +1,12 @@
 #include "zemra/platform/engine/behaviour_types.h"
 
+#include "zemra/base/type_name.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
+
+#include <algorithm>
+#include <deque>
 
 #include <unordered_map>
 #include <vector>
@@ -13,6 +18,8 @@ struct TypeEntry {
     std::type_index type;
     std::function<std::unique_ptr<Behaviour>()> make;
     std::vector<std::pair<std::string, std::function<void(Behaviour &, const DataNode &)>>> fields;
+    // A deque: pending references point at these.
+    std::deque<std::pair<std::string, BehaviourTypes::Reference>> references;
 };
 
 // Registrations come from load-time initialisers and code images, so a reset keeps them.
@@ -32,9 +39,10 @@ void BehaviourTypes::AddType(const std::string &name, std::type_index type,
             throw ZemraException("Behaviour type '" + name + "' is already registered for another type");
         it->second.make = std::move(make);
         it->second.fields.clear();
+        it->second.references.clear();
         return;
     }
-    types.emplace(name, TypeEntry{type, std::move(make), {}});
+    types.emplace(name, TypeEntry{type, std::move(make), {}, {}});
 }
 
 void BehaviourTypes::AddField(const std::string &name, const std::string &key,
@@ -49,16 +57,37 @@ void BehaviourTypes::AddField(const std::string &name, const std::string &key,
     fields.emplace_back(key, std::move(reader));
 }
 
+void BehaviourTypes::AddReference(const std::string &name, const std::string &key, Reference reference) {
+    auto &entry = Types().at(name);
+    for (auto &r : entry.references) {
+        if (r.first == key) {
+            r.second = std::move(reference);
+            return;
+        }
+    }
+    entry.references.emplace_back(key, std::move(reference));
+}
+
 bool BehaviourTypes::IsRegistered(const std::string &name) { return Types().count(name) != 0; }
 
-std::unique_ptr<Behaviour> BehaviourTypes::Create(const std::string &name, const DataNode *fields) {
+std::unique_ptr<Behaviour> BehaviourTypes::Create(const std::string &name, const DataNode *fields,
+                                                  std::vector<PendingReference> *references) {
     auto &types = Types();
     auto it = types.find(name);
     if (it == types.end()) throw ZemraException("Unknown behaviour type '" + name + "'");
     std::unique_ptr<Behaviour> b = it->second.make();
     if (!fields || fields->IsNull()) return b;
     if (fields->GetKind() != DataNode::Kind::Object) fields->Fail("expected an object of fields");
+    std::vector<PendingReference> found;
     for (const auto &key : fields->Keys()) {
+        const auto &refs = it->second.references;
+        auto ref = std::find_if(refs.begin(), refs.end(), [&](const auto &r) { return r.first == key; });
+        if (ref != refs.end()) {
+            DataNode value = fields->Member(key);
+            if (value.IsNull()) continue;
+            found.push_back({b.get(), key, value.String(), &ref->second});
+            continue;
+        }
         const auto &known = it->second.fields;
         auto field = std::find_if(known.begin(), known.end(), [&](const auto &f) { return f.first == key; });
         if (field == known.end()) {
@@ -67,7 +96,55 @@ std::unique_ptr<Behaviour> BehaviourTypes::Create(const std::string &name, const
         }
         field->second(*b, fields->Member(key));
     }
+    if (references) {
+        for (auto &r : found) references->push_back(std::move(r));
+        return b;
+    }
+    for (auto &r : found) {
+        SceneObject *object = FindLive(r.path);
+        if (!object) throw ZemraException(Describe(r, "no object at '" + r.path + "'"));
+        if (!Satisfies(r, object->Behaviours()))
+            throw ZemraException(Describe(r, "'" + r.path + "' has no " + r.reference->targetType));
+        r.reference->bind(*b, object);
+    }
     return b;
+}
+
+SceneObject *BehaviourTypes::FindLive(const std::string &path) {
+    if (path.empty()) return nullptr;
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (SceneObject *o : Engine::Objects()) {
+        if (o->Parent() || o->Name() != first || !o->IsAlive()) continue;
+        SceneObject *at = o;
+        size_t start = slash;
+        while (at && start != std::string::npos) {
+            size_t end = path.find('/', start + 1);
+            std::string name = path.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+            SceneObject *next = nullptr;
+            for (SceneObject *c : at->Children()) {
+                if (c->IsAlive() && c->Name() == name) {
+                    next = c;
+                    break;
+                }
+            }
+            at = next;
+            start = end;
+        }
+        if (at) return at;
+    }
+    return nullptr;
+}
+
+bool BehaviourTypes::Satisfies(const PendingReference &pending, const std::vector<Behaviour *> &behaviours) {
+    if (!pending.reference->accepts) return true;
+    return std::any_of(behaviours.begin(), behaviours.end(),
+                       [&](const Behaviour *b) { return b && pending.reference->accepts(*b); });
+}
+
+std::string BehaviourTypes::Describe(const PendingReference &pending, const std::string &problem) {
+    const Behaviour &owner = *pending.owner;
+    return "field '" + pending.field + "' of " + SimpleNameOf(typeid(owner)) + ": " + problem;
 }
 
 } // namespace zemra

@@ -1,22 +1,17 @@
-// A camera, as far as the framework reads one: a name and the culling mask of the layers it draws
-// (bit n set = layer n drawn; every layer by default). The UI module removes the "UI" layer from
-// the mask of the camera it is given. Owned by whoever creates it (the scene builder or a test);
-// holders keep a plain pointer. Main thread only.
+// A camera, as far as the framework reads one: a behaviour on a scene object (so scene descriptions
+// place it, type "Camera", and other behaviours refer to it by path) with the culling mask of the
+// layers it draws (bit n set = layer n drawn; every layer by default). The UI module removes the
+// "UI" layer from the mask of the camera it is given. Main thread only.
 #pragma once
 
-#include <string>
+#include "zemra/platform/engine/behaviour.h"
 
 namespace zemra {
 
-class Camera {
+class Camera : public Behaviour {
 public:
     static constexpr int Everything = -1;
 
-    Camera() = default;
-    explicit Camera(std::string name, int cullingMask = Everything)
-        : _name(std::move(name)), _cullingMask(cullingMask) {}
-
-    const std::string &Name() const { return _name; }
     int CullingMask() const { return _cullingMask; }
     void SetCullingMask(int mask) { _cullingMask = mask; }
     // Whether the camera draws objects of this layer (0-31).
@@ -25,7 +20,7 @@ public:
     }
 
 private:
-    std::string _name;
+    friend struct CameraFields;
     int _cullingMask = Everything;
 };
 

@@ -39,8 +39,15 @@ struct PreparedObject {
     std::vector<PreparedObject> children;
 };
 
+// A reference field met while preparing, with the place to name in errors.
+struct SceneReference {
+    BehaviourTypes::PendingReference pending;
+    std::string where; // "Scene 'Launch', object 'Canvas': "
+};
+
 struct Pending {
     std::shared_ptr<SceneOperation> operation;
+    std::vector<SceneReference> references;
     int requestedFrame = 0;
     LoadSceneMode mode = LoadSceneMode::Single;
     std::string name;
@@ -69,7 +76,8 @@ State &S() {
 }
 
 // `origin` starts the error messages: "Scene 'Launch'".
-PreparedObject Prepare(const ObjectDescription &d, const std::string &origin, const std::string &path) {
+PreparedObject Prepare(const ObjectDescription &d, const std::string &origin, const std::string &path,
+                       std::vector<SceneReference> &references) {
     PreparedObject o{d.name, d.active, d.persistent, d.position, d.scale, {}, {}};
     std::string here = path.empty() ? d.name : path + "/" + d.name;
     for (const auto &b : d.behaviours) {
@@ -81,15 +89,91 @@ PreparedObject Prepare(const ObjectDescription &d, const std::string &origin, co
         }
         try {
             DataNode node(&fields, b.type);
-            auto behaviour = BehaviourTypes::Create(b.type, b.fields.empty() ? nullptr : &node);
+            std::vector<BehaviourTypes::PendingReference> found;
+            auto behaviour = BehaviourTypes::Create(b.type, b.fields.empty() ? nullptr : &node, &found);
+            for (auto &f : found) references.push_back({std::move(f), where});
             behaviour->SetEnabled(b.enabled);
             o.behaviours.push_back(std::move(behaviour));
         } catch (const ZemraException &e) {
             throw ZemraException(where + e.what());
         }
     }
-    for (const auto &c : d.children) o.children.push_back(Prepare(c, origin, here));
+    for (const auto &c : d.children) o.children.push_back(Prepare(c, origin, here, references));
     return o;
+}
+
+// The prepared object at a path of names from one of `roots`, or null.
+const PreparedObject *FindPrepared(const std::vector<PreparedObject> &roots, const std::string &path) {
+    for (const auto &root : roots) {
+        const PreparedObject *at = &root;
+        size_t start = 0, end = path.find('/');
+        if (path.substr(0, end) != root.name) continue;
+        while (at && end != std::string::npos) {
+            start = end + 1;
+            end = path.find('/', start);
+            std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            const PreparedObject *next = nullptr;
+            for (const auto &c : at->children) {
+                if (c.name == name) {
+                    next = &c;
+                    break;
+                }
+            }
+            at = next;
+        }
+        if (at) return at;
+    }
+    return nullptr;
+}
+
+// Every reference must lead to an object (of the description, else a live one) of the right kind
+// before anything is built.
+void CheckReferences(const std::vector<SceneReference> &references, const std::vector<PreparedObject> &roots) {
+    for (const auto &r : references) {
+        std::vector<Behaviour *> behaviours;
+        if (const PreparedObject *p = FindPrepared(roots, r.pending.path)) {
+            for (const auto &b : p->behaviours) behaviours.push_back(b.get());
+        } else if (SceneObject *live = BehaviourTypes::FindLive(r.pending.path)) {
+            behaviours = live->Behaviours();
+        } else {
+            throw ZemraException(r.where + BehaviourTypes::Describe(r.pending, "no object at '" + r.pending.path + "'"));
+        }
+        if (!BehaviourTypes::Satisfies(r.pending, behaviours))
+            throw ZemraException(r.where + BehaviourTypes::Describe(r.pending, "'" + r.pending.path + "' has no " +
+                                                                                r.pending.reference->targetType));
+    }
+}
+
+// The object a reference names once the objects exist: among `built` first, then the live ones.
+SceneObject *FindBuilt(const std::vector<SceneObject *> &built, const std::string &path) {
+    size_t end = path.find('/');
+    for (SceneObject *root : built) {
+        if (!root->IsAlive() || root->Name() != path.substr(0, end)) continue;
+        SceneObject *at = root;
+        while (at && end != std::string::npos) {
+            size_t start = end + 1;
+            end = path.find('/', start);
+            std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            SceneObject *next = nullptr;
+            for (SceneObject *c : at->Children()) {
+                if (c->IsAlive() && c->Name() == name) {
+                    next = c;
+                    break;
+                }
+            }
+            at = next;
+        }
+        if (at) return at;
+    }
+    return BehaviourTypes::FindLive(path);
+}
+
+void BindReferences(const std::vector<SceneReference> &references, const std::vector<SceneObject *> &built) {
+    for (const auto &r : references) {
+        SceneObject *target = FindBuilt(built, r.pending.path);
+        if (!target) LogConsole::Error(r.where + BehaviourTypes::Describe(r.pending, "'" + r.pending.path + "' is gone"));
+        r.pending.reference->bind(*r.pending.owner, target);
+    }
 }
 
 void Build(PreparedObject &p, SceneObject *o) {
@@ -201,6 +285,7 @@ void Process(Pending &p) {
         Build(object, root);
         roots.push_back(root);
     }
+    BindReferences(p.references, roots);
     // Callbacks only once the whole scene exists, in hierarchy order.
     for (size_t i = 0; i < roots.size(); ++i) {
         if (roots[i]->IsAlive()) EngineCore::Wake(roots[i], p.objects[i].active);
@@ -279,7 +364,8 @@ std::shared_ptr<SceneOperation> SceneManager::LoadScene(const SceneDescription &
     p.mode = mode;
     p.name = description.name;
     for (const auto &object : description.objects)
-        p.objects.push_back(Prepare(object, "Scene '" + description.name + "'", ""));
+        p.objects.push_back(Prepare(object, "Scene '" + description.name + "'", "", p.references));
+    CheckReferences(p.references, p.objects);
     return Queue(std::move(p));
 }
 
@@ -302,11 +388,16 @@ SceneObject *SceneManager::Instantiate(const ObjectDescription &description, Sce
                                       const std::string &origin) {
     if (parent && !parent->IsAlive())
         throw ZemraException("Instantiate under a destroyed scene object '" + parent->Name() + "'");
-    PreparedObject prepared = Prepare(description, origin, "");
+    std::vector<SceneReference> references;
+    PreparedObject prepared = Prepare(description, origin, "", references);
+    std::vector<PreparedObject> roots;
+    roots.push_back(std::move(prepared));
+    CheckReferences(references, roots);
     detail::DispatchScope scope;
-    SceneObject *root = EngineCore::NewDormant(prepared.name, parent, false);
-    Build(prepared, root);
-    EngineCore::Wake(root, prepared.active);
+    SceneObject *root = EngineCore::NewDormant(roots[0].name, parent, false);
+    Build(roots[0], root);
+    BindReferences(references, {root});
+    EngineCore::Wake(root, roots[0].active);
     return root;
 }
 
