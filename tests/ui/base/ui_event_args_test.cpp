@@ -3,7 +3,7 @@
 #include "support/thrown.h"
 #include "zemra/runtime/event_manager.h"
 #include "zemra/ui/base/window_event_args.h"
-#include "ui/base/ui_fakes.h"
+#include "support/ui_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "zemra/ui/base/window_group.h"
 
 #include "support/thrown.h"
-#include "ui/base/ui_fakes.h"
+#include "support/ui_fakes.h"
 #include "zemra/ui/base/window_manager.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "zemra/ui/base/window_manager.h"
 
 #include "support/thrown.h"
-#include "ui/base/ui_fakes.h"
+#include "support/ui_fakes.h"
 #include "zemra/base/ui_class_registry.h"
 #include "zemra/core/logger.h"
 #include "zemra/platform/engine/log_console.h"

@@ -1,7 +1,7 @@
 #include "zemra/ui/base/window_resource_pool_base.h"
 
 #include "support/thrown.h"
-#include "ui/base/ui_fakes.h"
+#include "support/ui_fakes.h"
 #include "zemra/base/reset_registry.h"
 #include "zemra/base/ui_class_registry.h"
 

@@ -1,6 +1,6 @@
 #include "zemra/ui/base/window_stack.h"
 
-#include "ui/base/ui_fakes.h"
+#include "support/ui_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,20 @@
 #include <vector>
 
 namespace zemra {
+namespace {
+
+// Destroyed with its resource, or recycled into the resource cache for the next show of its name.
+template <typename W> void DisposeOf(const std::shared_ptr<W> &windowOrHeader) {
+    if (windowOrHeader->DestroyOnClose()) {
+        windowOrHeader->Destroy();
+        WindowManager::Destroy(windowOrHeader->Resource());
+    } else {
+        windowOrHeader->Recycle();
+        WindowManager::Recycle(windowOrHeader->Resource());
+    }
+}
+
+} // namespace
 
 WindowGroup::WindowGroup(std::string name, std::shared_ptr<IWindowContainer> container)
     : _name(std::move(name)), _container(std::move(container)) {
@@ -194,26 +208,16 @@ void WindowGroup::RecomputeAfterClose() {
 void WindowGroup::RemoveFromGroup(const std::shared_ptr<IWindow> &window) {
     WindowManager::RemoveEvent(window.get());
     RemoveWindow(window);
-    Dispose(window);
+    DisposeOf(window);
 }
 
-// Destroyed with its resource, or recycled into the resource cache for the next show of its name.
-void WindowGroup::Dispose(const std::shared_ptr<IWindow> &window) {
-    if (window->DestroyOnClose()) {
-        window->Destroy();
-        WindowManager::Destroy(window->Resource());
-    } else {
-        window->Recycle();
-        WindowManager::Recycle(window->Resource());
-    }
-}
 
 void WindowGroup::CloseAllWindows() {
     auto open = stack.Windows();
     for (const auto &window : open) {
         WindowManager::RemoveEvent(window.get());
         window->Close({});
-        Dispose(window);
+        DisposeOf(window);
     }
     CloseHeader();
     Clear();
@@ -254,13 +258,7 @@ void WindowGroup::CloseHeader() {
     WindowManager::RemoveEvent(header.get());
     if (_container) _container->RemoveWindowHeader(header);
     header->Close();
-    if (header->DestroyOnClose()) {
-        header->Destroy();
-        WindowManager::Destroy(header->Resource());
-    } else {
-        header->Recycle();
-        WindowManager::Recycle(header->Resource());
-    }
+    DisposeOf(header);
 }
 
 void WindowGroup::Cover(const std::shared_ptr<IWindowGroup> &windowGroup) {

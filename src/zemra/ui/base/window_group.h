@@ -78,7 +78,6 @@ private:
     void ShowAgain(const std::shared_ptr<IWindow> &window);
     void RecomputeAfterClose();
     void RemoveFromGroup(const std::shared_ptr<IWindow> &window);
-    void Dispose(const std::shared_ptr<IWindow> &window);
     void ProcessHeader(const std::shared_ptr<IWindow> &window);
     void CloseHeader();
     void UpdateActive();

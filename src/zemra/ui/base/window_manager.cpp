@@ -2,7 +2,6 @@
 
 #include "zemra/base/ordered_map.h"
 #include "zemra/base/reset_registry.h"
-#include "zemra/base/ui_class_registry.h"
 #include "zemra/core/logger.h"
 #include "zemra/core/zemra_exception.h"
 #include "zemra/platform/engine/log_console.h"
@@ -133,11 +132,7 @@ void WindowManager::Register(const std::string &windowName, const std::string &w
 void WindowManager::EndRegister() { State()._registerWindowGroup.reset(); }
 
 void WindowManager::RegisterClass(const std::type_info &windowClassType) {
-    const auto &attributes = UIClassRegistry::ClassAttributes(windowClassType);
-    if (attributes.size() != 1)
-        throw ZemraException("窗口类型（" + SimpleNameOf(windowClassType) +
-                             "）不存在属性UIClassAttribute，请为窗口添加UIClassAttribute");
-    const auto &attribute = attributes.front();
+    const auto &attribute = WindowResourcePoolBase::ClassAttributeOf(windowClassType);
     auto group = GetWindowGroup(attribute.Group);
     if (!group) throw ZemraException("Can not find the WindowGroup(" + attribute.Group + ")");
     RegisterInto(group, attribute.Name, attribute.Package, windowClassType, attribute.DepWindows);
@@ -151,13 +146,16 @@ void WindowManager::UnRegister(const std::string &windowName) {
 
 void WindowManager::ShowWindow(const std::string &windowName, const std::any &userdata) {
     auto &pool = ThePool();
-    auto showOnSuccess = [windowName, userdata](bool succeed) {
-        if (succeed) ShowWindowImmediately(windowName, userdata);
+    // Made only when the show has to wait: showing a loaded window allocates nothing.
+    auto showOnSuccess = [&windowName, &userdata] {
+        return [windowName, userdata](bool succeed) {
+            if (succeed) ShowWindowImmediately(windowName, userdata);
+        };
     };
     if (pool.CollectLoadResources(windowName))
-        pool.LoadCollectedResources(std::move(showOnSuccess));
+        pool.LoadCollectedResources(showOnSuccess());
     else if (pool.IsLoadingResources())
-        pool.AddLoadedCallback(std::move(showOnSuccess), true);
+        pool.AddLoadedCallback(showOnSuccess(), true);
     else
         ShowWindowImmediately(windowName, userdata);
 }

@@ -10,12 +10,16 @@
 
 namespace zemra {
 
-void WindowResourcePoolBase::Register(const std::type_info &windowType) {
+const UIClassAttribute &WindowResourcePoolBase::ClassAttributeOf(const std::type_info &windowType) {
     const auto &attributes = UIClassRegistry::ClassAttributes(windowType);
     if (attributes.size() != 1)
         throw ZemraException("窗口类型（" + SimpleNameOf(windowType) +
                              "）不存在属性UIClassAttribute，请为窗口添加UIClassAttribute");
-    const auto &attribute = attributes.front();
+    return attributes.front();
+}
+
+void WindowResourcePoolBase::Register(const std::type_info &windowType) {
+    const auto &attribute = ClassAttributeOf(windowType);
     Register(attribute.Name, attribute.Package, windowType, attribute.DepWindows);
 }
 
@@ -72,19 +76,20 @@ bool WindowResourcePoolBase::CollectLoadResources(const std::string &windowName)
 
 int32_t WindowResourcePoolBase::CollectNeedLoadResources(const std::string &windowName, int32_t needLoadResCount) {
     auto collectedBefore = _needLoadResources.size();
-    std::vector<std::string> path;
+    _collectPath.clear();
     try {
-        return needLoadResCount + Collect(windowName, path);
+        return needLoadResCount + Collect(windowName);
     } catch (...) {
         _needLoadResources.resize(collectedBefore);
         throw;
     }
 }
 
-// `path` holds the names from the window asked for down to this one, so that a dependency cycle is
-// reported instead of recursing until the stack overflows. A window reached again through another
-// branch is not a cycle and is collected again.
-int32_t WindowResourcePoolBase::Collect(const std::string &windowName, std::vector<std::string> &path) {
+// The path holds the names from the window asked for down to this one, so that a dependency cycle
+// is reported instead of recursing until the stack overflows. A window reached again through
+// another branch is not a cycle and is collected again.
+int32_t WindowResourcePoolBase::Collect(const std::string &windowName) {
+    auto &path = _collectPath;
     if (std::find(path.begin(), path.end(), windowName) != path.end()) {
         std::string cycle;
         for (auto it = std::find(path.begin(), path.end(), windowName); it != path.end(); ++it) cycle += *it + " -> ";
@@ -99,7 +104,7 @@ int32_t WindowResourcePoolBase::Collect(const std::string &windowName, std::vect
         ++count;
     }
     path.push_back(windowName);
-    for (const auto &dep : info->DepWindowNames) count += Collect(dep, path);
+    for (const auto &dep : info->DepWindowNames) count += Collect(dep);
     path.pop_back();
     return count;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "zemra/base/ordered_map.h"
+#include "zemra/base/ui_class_registry.h"
 #include "zemra/ui/base/i_window_resource.h"
 #include "zemra/ui/base/window_resource_info.h"
 
@@ -30,7 +31,9 @@ public:
 
     virtual ~WindowResourcePoolBase() = default;
 
-    // Registers from the class's own ZEMRA_UI_CLASS declaration (its group is not used here).
+    // The class's own ZEMRA_UI_CLASS declaration; throws unless there is exactly one.
+    static const UIClassAttribute &ClassAttributeOf(const std::type_info &windowType);
+    // Registers from the class's declaration (its group is not used here).
     void Register(const std::type_info &windowType);
     template <typename T> void Register() { Register(typeid(T)); }
     void Register(const std::string &windowName, const std::string &windowAsset, const std::type_info &windowType,
@@ -85,12 +88,14 @@ private:
         std::optional<bool> succeed;
     };
 
-    int32_t Collect(const std::string &windowName, std::vector<std::string> &path);
+    int32_t Collect(const std::string &windowName);
     void OnLoadComplete(int32_t loadId, bool succeed);
 
     std::unordered_map<std::string, std::shared_ptr<WindowResourceInfo>> _windowResources;
     OrderedMap<std::string, std::shared_ptr<IWindowResource>> _windowResourceCache;
     ResourceInfoList _needLoadResources;
+    // The names from the window being collected down to the current one; reused.
+    std::vector<std::string> _collectPath;
     std::vector<LoadedCallback> _loadedCallbacks;
     std::vector<LoadedId> _loadedIds;
     bool _isLoading = false;

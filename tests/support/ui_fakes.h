@@ -1,6 +1,7 @@
-// Small stand-ins for the toolkit side of the window model: windows, headers and containers that
-// write each call they receive into one journal ("A.Show", "event Close B"), resources holding them,
-// and a resource pool over a package loader whose packages complete when the test steps frames.
+// Small stand-ins for the toolkit side of the window model, for the window tests and benchmarks:
+// windows, headers and containers that write each call they receive into one journal ("A.Show",
+// "event Close B"), resources holding them, and a resource pool over a package loader whose
+// packages complete when the test steps frames.
 #pragma once
 
 #include "zemra/ui/base/i_window.h"
@@ -22,10 +23,14 @@
 
 namespace zemra::test {
 
-// Every fake writes here; tests clear it, act, then read it.
+// Every fake writes here; tests clear it, act, then read it. Benchmarks turn it off.
 struct Journal {
     static std::vector<std::string> &Lines();
     static void Add(std::string line);
+    // Adds who + what, unless the journal is off.
+    static void Note(const std::string &who, const char *what);
+    static bool Enabled();
+    static void SetEnabled(bool enabled);
     // The lines since the last Take(), joined by "; ".
     static std::string Take();
 };
@@ -59,9 +64,9 @@ public:
     void Hide() override;
     void Close(const std::any &userdata) override;
     void OnCloseByWindow(const std::shared_ptr<IWindow> &window) override;
-    void Destroy() override { Journal::Add(_name + ".Destroy"); }
-    void OnCover() override { Journal::Add(_name + ".OnCover"); }
-    void OnReveal() override { Journal::Add(_name + ".OnReveal"); }
+    void Destroy() override { Journal::Note(_name, ".Destroy"); }
+    void OnCover() override { Journal::Note(_name, ".OnCover"); }
+    void OnReveal() override { Journal::Note(_name, ".OnReveal"); }
     void OnDepthChanged() override {}
     bool IsShow() const override { return _visible; }
     void Recycle() override;
@@ -75,7 +80,7 @@ public:
         okAction = std::move(ok);
         cancelAction = std::move(cancel);
     }
-    void ScreenResize() override { Journal::Add(_name + ".ScreenResize"); }
+    void ScreenResize() override { Journal::Note(_name, ".ScreenResize"); }
     void AddEvent(int32_t eventType, const EventAction &action) override;
     void SomethimgFunc(const std::any &o1, const std::any &) override { something = o1; }
 
@@ -115,16 +120,16 @@ public:
     void SetDestroyOnClose(bool destroyOnClose) override { _destroyOnClose = destroyOnClose; }
     const std::string &Name() const override { return _name; }
     std::shared_ptr<IWindow> Window() const override { return _window.lock(); }
-    void Init() override { Journal::Add(_name + ".Init"); }
+    void Init() override { Journal::Note(_name, ".Init"); }
     void Show(const std::shared_ptr<IWindow> &window, const std::any &userdata) override;
-    void Close() override { Journal::Add(_name + ".Close"); }
+    void Close() override { Journal::Note(_name, ".Close"); }
     void Recycle() override {
         _window.reset();
-        Journal::Add(_name + ".Recycle");
+        Journal::Note(_name, ".Recycle");
     }
-    void Destroy() override { Journal::Add(_name + ".Destroy"); }
+    void Destroy() override { Journal::Note(_name, ".Destroy"); }
     void SetDepth(int32_t) override {}
-    void ScreenResize() override { Journal::Add(_name + ".ScreenResize"); }
+    void ScreenResize() override { Journal::Note(_name, ".ScreenResize"); }
     void AddEvent(int32_t eventType, const EventAction &action) override;
 
     std::any lastUserdata;

@@ -1,4 +1,4 @@
-#include "ui/base/ui_fakes.h"
+#include "support/ui_fakes.h"
 
 #include "zemra/base/reset_registry.h"
 #include "zemra/ui/base/window_event_args.h"
@@ -6,7 +6,6 @@
 #include "zemra/ui/base/window_header_info.h"
 #include "zemra/ui/base/window_manager.h"
 
-#include <gtest/gtest.h>
 
 namespace zemra::test {
 
@@ -15,7 +14,18 @@ std::vector<std::string> &Journal::Lines() {
     return lines;
 }
 
-void Journal::Add(std::string line) { Lines().push_back(std::move(line)); }
+namespace {
+bool journalEnabled = true;
+} // namespace
+
+void Journal::Add(std::string line) {
+    if (journalEnabled) Lines().push_back(std::move(line));
+}
+void Journal::Note(const std::string &who, const char *what) {
+    if (journalEnabled) Lines().push_back(who + what);
+}
+bool Journal::Enabled() { return journalEnabled; }
+void Journal::SetEnabled(bool enabled) { journalEnabled = enabled; }
 
 std::string Journal::Take() {
     std::string text;
@@ -45,39 +55,39 @@ std::shared_ptr<WindowHeaderInfo> FakeWindow::GetWindowHeader() {
 void FakeWindow::Show(const std::any &userdata) {
     _visible = true;
     lastUserdata = userdata;
-    Journal::Add(_name + ".Show" + Suffix(userdata));
+    if (Journal::Enabled()) Journal::Add(_name + ".Show" + Suffix(userdata));
     if (onShow) onShow();
 }
 
 void FakeWindow::ShowFromHide() {
     _visible = true;
-    Journal::Add(_name + ".ShowFromHide");
+    Journal::Note(_name, ".ShowFromHide");
 }
 
 void FakeWindow::Hide() {
     _visible = false;
-    Journal::Add(_name + ".Hide");
+    Journal::Note(_name, ".Hide");
 }
 
 void FakeWindow::Close(const std::any &userdata) {
     _visible = false;
-    Journal::Add(_name + ".Close" + Suffix(userdata));
+    if (Journal::Enabled()) Journal::Add(_name + ".Close" + Suffix(userdata));
 }
 
 void FakeWindow::OnCloseByWindow(const std::shared_ptr<IWindow> &window) {
-    Journal::Add(_name + ".OnCloseByWindow(" + (window ? window->Name() : "") + ")");
+    if (Journal::Enabled()) Journal::Add(_name + ".OnCloseByWindow(" + (window ? window->Name() : "") + ")");
 }
 
 void FakeWindow::Recycle() {
     _hideByWindow.reset();
     _stackPos = -1;
-    Journal::Add(_name + ".Recycle");
+    Journal::Note(_name, ".Recycle");
 }
 
 void FakeWindow::Init() {
     _stackPos = -1;
     ++initCount;
-    Journal::Add(_name + ".Init");
+    Journal::Note(_name, ".Init");
     if (onInit) onInit();
 }
 
@@ -88,7 +98,7 @@ void FakeWindow::AddEvent(int32_t eventType, const EventAction &action) {
 void FakeHeader::Show(const std::shared_ptr<IWindow> &window, const std::any &userdata) {
     _window = window;
     lastUserdata = userdata;
-    Journal::Add(_name + ".Show(" + (window ? window->Name() : "") + ")");
+    if (Journal::Enabled()) Journal::Add(_name + ".Show(" + (window ? window->Name() : "") + ")");
 }
 
 void FakeHeader::AddEvent(int32_t eventType, const EventAction &action) {
@@ -165,7 +175,7 @@ UITestBed::UITestBed() : pool(std::make_shared<FakeResourcePool>()) {
             &_listener, static_cast<int32_t>(type),
             EventAction([label](EventArgs *args) {
                 auto *windowArgs = dynamic_cast<WindowEventArgs *>(args);
-                Journal::Add(label + (windowArgs && windowArgs->Window ? windowArgs->Window->Name() : "?"));
+                if (Journal::Enabled()) Journal::Add(label + (windowArgs && windowArgs->Window ? windowArgs->Window->Name() : "?"));
             }),
             false);
     }
