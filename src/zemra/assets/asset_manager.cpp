@@ -212,10 +212,7 @@ AssetManager::RequestPtr AssetManager::LoadAssetsOfType(const std::string &key, 
 
 AssetManager::RequestPtr AssetManager::LoadSceneRequest(const std::string &key, bool releasable,
                                                         LoadSceneMode loadMode, bool activateOnLoad, int priority) {
-    // Filed under the scene entry of the type list, where scenes are looked up and released.
-    const auto &types = Assets().assetTypeIndexToType;
-    std::type_index type = types.empty() ? std::type_index(typeid(SceneAsset)) : types[0];
-    return LoadWith(key, type, releasable,
+    return LoadWith(key, detail::SceneType(), releasable,
                     [&] { return CatalogSystem::LoadScene(key, loadMode, activateOnLoad, priority); });
 }
 
@@ -248,19 +245,18 @@ AssetManager::RequestPtr AssetManager::LoadScene(const std::string &key, bool re
 
 // ---- lookups
 
-bool AssetManager::IsFiled(const std::string &key, std::type_index type) {
+AssetRequest *AssetManager::FindFiled(const std::string &key, std::type_index type) {
     auto &s = Assets();
+    // The static map first; the dynamic one only for keys it does not have.
     const AssetRequestContainer *container = s.keyToStaticAssets.Find(key);
     if (!container) container = s.keyToDynamicAssets.Find(key);
-    return container && container->Find(type);
+    return container ? container->Find(type) : nullptr;
 }
 
 AssetManager::RequestPtr AssetManager::GetLoadedAssetRequest(const std::string &key, std::type_index type,
                                                              bool throwException) {
     auto &s = Assets();
-    const AssetRequestContainer *container = s.keyToStaticAssets.Find(key);
-    if (!container) container = s.keyToDynamicAssets.Find(key);
-    AssetRequest *found = container ? container->Find(type) : nullptr;
+    AssetRequest *found = FindFiled(key, type);
     if (!found) return nullptr;
     if (!found->IsDone()) {
         if (throwException) throw ZemraException(format("必须提前加载资源（{}：{}）", key, TypeText(type)));
@@ -278,7 +274,7 @@ std::shared_ptr<Asset> AssetManager::GetAsset(const std::string &key, std::type_
     if (RequestPtr loaded = GetLoadedAssetRequest(key, type, throwException)) return loaded->Result();
     // Content still loading is not loaded a second time by the quiet form: that reference would
     // have no owner.
-    if (IsFiled(key, type)) return nullptr;
+    if (FindFiled(key, type)) return nullptr;
     OperationHandle locations = CatalogSystem::GetResourceLocations(key, type);
     std::string primaryKey;
     if (!locations.Locations().empty()) primaryKey = locations.Locations().front()->PrimaryKey();

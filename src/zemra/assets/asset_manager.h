@@ -169,7 +169,7 @@ private:
     static RequestPtr LoadWith(const std::string &key, std::type_index type, bool releasable, const Start &start);
     static void ProcessLoadAssetRequestRef(const RequestPtr &request, bool willRelease);
     static RequestPtr NewRequest();
-    static bool IsFiled(const std::string &key, std::type_index type);
+    static AssetRequest *FindFiled(const std::string &key, std::type_index type);
     static RequestPtr GetLoadedAssetRequest(const std::string &key, std::type_index type, bool throwException);
     static std::shared_ptr<Asset> GetAsset(const std::string &key, std::type_index type, bool throwException);
     static void AddCompleteRequest(const RequestPtr &request);

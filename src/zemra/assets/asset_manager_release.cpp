@@ -5,7 +5,6 @@
 #include "zemra/core/debugger.h"
 #include "zemra/core/logger.h"
 #include "zemra/platform/catalog/bundle_cache.h"
-#include "zemra/platform/catalog/scene_asset.h"
 #include "zemra/platform/engine/files.h"
 
 #include <algorithm>
@@ -14,15 +13,6 @@
 namespace zemra {
 
 using detail::Assets;
-
-namespace {
-
-std::type_index SceneType() {
-    const auto &types = Assets().assetTypeIndexToType;
-    return types.empty() ? std::type_index(typeid(SceneAsset)) : types[0];
-}
-
-} // namespace
 
 // ---- bookkeeping shared with AssetRequest
 
@@ -104,7 +94,7 @@ void AssetManager::ReleaseAll(bool includeStatic) {
 }
 
 void AssetManager::ReleaseScene(const std::string &key, std::function<void(const Scene &)> onUnloaded) {
-    std::type_index type = SceneType();
+    std::type_index type = detail::SceneType();
     const AssetRequestContainer *container = Assets().keyToDynamicAssets.Find(key);
     AssetRequest *request = container ? container->Find(type) : nullptr;
     if (request && onUnloaded && !(request->IsDone() && !request->SceneResult().IsValid())) {

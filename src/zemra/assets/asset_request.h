@@ -46,8 +46,6 @@ public:
     std::shared_ptr<Asset> Result() const;
     // The loaded assets of a multi-asset load, in location order.
     const std::vector<std::shared_ptr<Asset>> &Results() const;
-    // Whether the handle succeeded and holds a result (a single asset or a list).
-    bool HasResult() const { return Succeed(); }
     // The asset as T (a data-asset record when T is one); null for another type.
     template <typename T> std::shared_ptr<T> ResultAs() const { return Handle.ResultAs<T>(); }
     // The loaded scene of a scene load.

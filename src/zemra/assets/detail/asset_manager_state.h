@@ -4,6 +4,7 @@
 
 #include "zemra/assets/asset_manager.h"
 #include "zemra/base/ordered_map.h"
+#include "zemra/platform/catalog/scene_asset.h"
 #include "zemra/runtime/heap.h"
 
 #include <unordered_map>
@@ -31,5 +32,11 @@ struct AssetManagerState {
 };
 
 AssetManagerState &Assets();
+
+// The type scenes are filed, looked up and released under: the scene entry of the type list.
+inline std::type_index SceneType() {
+    const auto &types = Assets().assetTypeIndexToType;
+    return types.empty() ? std::type_index(typeid(SceneAsset)) : types[0];
+}
 
 } // namespace zemra::detail
