@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -234,6 +236,29 @@ void CheckPackageFolder(const fs::path &package, const fs::path &out) {
                          package.string()));
 }
 
+// Removes what a publish that died (killed, power cut) left in `folder`: hidden folders named
+// "." + a name (`stem` when given) + ".publishing", ".content" or ".old" + "-<pid>" whose process
+// is gone.
+void RemoveLeftovers(const fs::path &folder, const std::string &stem) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    for (const auto &entry : fs::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        auto dash = name.rfind('-');
+        if (!name.starts_with(".") || dash == std::string::npos) continue;
+        std::string head = name.substr(0, dash);
+        bool ours = false;
+        for (std::string kind : {".publishing", ".content", ".old"})
+            ours = ours || (head.size() > kind.size() + 1 && head.ends_with(kind) &&
+                            (stem.empty() || head == "." + stem + kind));
+        pid_t pid = 0;
+        const char *digits = name.data() + dash + 1, *last = name.data() + name.size();
+        auto [end, parsed] = std::from_chars(digits, last, pid);
+        if (!ours || parsed != std::errc() || end != last || pid <= 0) continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+    }
+}
+
 void CheckPublished(const fs::path &versionFolder, const std::string &version, const std::string &hotVersion,
                     const char *what) {
     std::error_code ec;
@@ -321,6 +346,8 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
         }
 
         bool exists = fs::is_directory(hotFolder, ec);
+        RemoveLeftovers(versionFolder, "");
+        if (package) RemoveLeftovers(package->parent_path(), package->filename().string());
         cleanup.CreateFolders(versionFolder);
         const std::string suffix = fmt::format("-{}", ::getpid());
         const fs::path staged = versionFolder / ("." + project.hotVersion + ".publishing" + suffix);

@@ -38,15 +38,18 @@ private:
 };
 
 std::string Changes(const std::vector<PublishChange> &changes) {
+    constexpr size_t kShown = 20; // a long list ends with a count
     size_t counts[3] = {0, 0, 0};
     std::string names;
     for (const auto &change : changes) {
         ++counts[static_cast<int>(change.kind)];
+        if (counts[0] + counts[1] + counts[2] > kShown) continue;
         const char *mark = change.kind == PublishChange::Kind::Added     ? "+"
                            : change.kind == PublishChange::Kind::Changed ? "~"
                                                                          : "-";
         names += fmt::format("\n    {} {}", mark, change.name);
     }
+    if (changes.size() > kShown) names += fmt::format("\n    ... and {} more", changes.size() - kShown);
     return fmt::format("{} changed, {} added, {} removed{}", counts[1], counts[0], counts[2], names);
 }
 
@@ -56,12 +59,15 @@ void PrintSummary(const PublishProject &project, const PublishResult &result, co
     std::printf("%s %s/%s in %s\n", result.alreadyPublished ? "already published, unchanged:" : "published",
                 project.version.c_str(), project.hotVersion.c_str(), options.out.c_str());
     std::printf("  listed files: %zu, %s\n", result.listed.size(), Utility::FormatBytes(bytes).c_str());
-    std::printf("  bundles: %zu remote, %zu shipped, %s\n", result.remoteBundles, result.shippedBundles,
-                Utility::FormatBytes(result.bundleBytes).c_str());
+    bool bundles = result.remoteBundles + result.shippedBundles > 0 || !result.bundleChanges.empty();
+    if (bundles)
+        std::printf("  bundles: %zu remote, %zu shipped, %s\n", result.remoteBundles, result.shippedBundles,
+                    Utility::FormatBytes(result.bundleBytes).c_str());
     if (result.previousVersion) {
         std::printf("  files against %s: %s\n", result.previousVersion->c_str(), Changes(result.listChanges).c_str());
-        std::printf("  bundles against %s: %s\n", result.previousVersion->c_str(),
-                    Changes(result.bundleChanges).c_str());
+        if (bundles)
+            std::printf("  bundles against %s: %s\n", result.previousVersion->c_str(),
+                        Changes(result.bundleChanges).c_str());
     }
     std::printf("  ver.config: %s\n", result.liveVersion.c_str());
     if (project.debug)

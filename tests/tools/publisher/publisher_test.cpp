@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zemra {
 namespace {
@@ -146,6 +149,24 @@ TEST_F(PublisherTest, VersionTextsAndListsHaveTheShapesTheBootReads) {
     auto versions = JsonValue::Parse(test::ReadFile(_root / "cdn/ForServer/appversion.json"));
     EXPECT_EQ(versions.At(0).At("Max_ver").AsString(), "1.2.0");
     EXPECT_EQ(versions.At(0).At("channel").ToInt32(), 32);
+}
+
+TEST_F(PublisherTest, LeftoversOfAPublishThatDiedAreRemoved) {
+    pid_t gone = 0;
+    char *const argv[] = {const_cast<char *>("true"), nullptr};
+    ASSERT_EQ(posix_spawnp(&gone, "true", nullptr, nullptr, argv, environ), 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = "-" + std::to_string(gone), alive = "-" + std::to_string(getpid());
+    for (const auto &name : {"cdn/1.0.0/.h7.publishing" + dead, "cdn/1.0.0/.h7.content" + dead,
+                             ".package.old" + dead, "cdn/1.0.0/.h7.publishing" + alive, "cdn/1.0.0/.h7.keep" + dead})
+        test::WriteFile(_root / name / "file", "x");
+    _project.Set("hotVersion", "h2");
+    ASSERT_TRUE(Publish(_project).ok);
+    EXPECT_FALSE(fs::exists(_root / ("cdn/1.0.0/.h7.publishing" + dead)));
+    EXPECT_FALSE(fs::exists(_root / ("cdn/1.0.0/.h7.content" + dead)));
+    EXPECT_FALSE(fs::exists(_root / (".package.old" + dead)));
+    EXPECT_TRUE(fs::exists(_root / ("cdn/1.0.0/.h7.publishing" + alive))); // still being written
+    EXPECT_TRUE(fs::exists(_root / ("cdn/1.0.0/.h7.keep" + dead)));       // not a name of ours
 }
 
 } // namespace
