@@ -1,10 +1,9 @@
-// AssetUpdater: brings the content of one game up to date from its CDN folder: reads the version
-// file, loads the catalog version it names (checked against its ".hash" file) into the catalog
-// system, works out which bundles are missing, asks through the status callback whether to
-// download them, downloads them, and reports every step through that callback. AssetManager owns
-// the updater of the current game; the loading screen answers the callback. Failures become
-// statuses (and an engine log line saying why), never exceptions, except UpdateContents while an
-// update runs. Main thread only.
+// AssetUpdater: brings one game's content up to date from its CDN folder (docs/formats.md): the
+// version file, the catalog version it names (checked against its ".hash" file), the bundles
+// still missing, permission through the status callback, the download. AssetManager owns the
+// current game's updater; the loading screen answers the callback. Failures become statuses and
+// an engine log line saying why, never exceptions (but UpdateContents while an update runs).
+// Main thread only.
 #pragma once
 
 #include "zemra/assets/http_request.h"
