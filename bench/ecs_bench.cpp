@@ -127,3 +127,86 @@ BENCHMARK(BM_EcsUpdatePass_Baseline)->Arg(100000)->Unit(benchmark::kMicrosecond)
 
 } // namespace
 } // namespace zemra
+
+// ---- scene object pools: take and give back 10k instances against instantiating each from its
+// template (and destroying it again), over a template built into a package and loaded through
+// AssetManager.
+
+#include "content-builder/content_builder.h"
+#include "support/temp_dir.h"
+#include "support/web_steps.h"
+#include "zemra/assets/asset_manager.h"
+#include "zemra/assets/scene_object_pool.h"
+#include "zemra/platform/catalog/catalog_paths.h"
+#include "zemra/platform/engine/engine.h"
+
+namespace zemra {
+namespace {
+
+class BenchPool : public SceneObjectPool {
+public:
+    BenchPool() : SceneObjectPool("Pool/") {}
+};
+
+// The package with "Pool/1.prefab" (an object with a child and a sprite renderer), loaded.
+struct PoolContent {
+    PoolContent() {
+        auto content = dir / "content";
+        std::filesystem::create_directories(content / "Pool");
+        test::WriteFile(content / "Pool/1.prefab", R"({"name": "Bullet", "behaviours": [{"type": "SpriteRenderer"}],
+            "children": [{"name": "Trail"}]})");
+        auto description = ContentDescription::Parse(R"({"groups": [{"name": "pool", "include": ["Pool/*"]}]})", nullptr);
+        auto build = ContentBuilder::Build(content.string(), *description, (dir / "out").string());
+        if (!build.succeeded) throw std::runtime_error(build.error);
+        CatalogPaths::Set("StreamingAssets", (dir / "out" / "package").string());
+        CatalogPaths::Set("Persistent", (dir / "persistent").string());
+        auto init = AssetManager::Initialize("Bench");
+        test::StepUntil([&] { return init.IsDone(); });
+        auto request = AssetManager::LoadTemplate("Pool/1.prefab");
+        test::StepUntil([&] {
+            AssetManager::Update();
+            return request->IsDone();
+        });
+        if (!request->Succeed()) throw std::runtime_error(request->Error());
+    }
+    test::TempDir dir;
+};
+
+PoolContent &Content() {
+    static PoolContent content;
+    return content;
+}
+
+void BM_ScenePoolTakeReturn(benchmark::State &state) {
+    Content();
+    const int n = static_cast<int>(state.range(0));
+    BenchPool pool;
+    pool.Preload(1, n);
+    std::vector<std::shared_ptr<ObjectRes>> taken(n);
+    int64_t before = bench::allocations.load();
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) taken[i] = pool.Create(1);
+        for (int i = 0; i < n; ++i) pool.Recycle(taken[i]->Recycle);
+    }
+    Report(state, n, before);
+    pool.Clear();
+    Engine::Step(0);
+}
+BENCHMARK(BM_ScenePoolTakeReturn)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ScenePoolTakeReturn_Baseline(benchmark::State &state) {
+    auto objectTemplate = AssetManager::GetTemplate((Content(), "Pool/1.prefab"));
+    const int n = static_cast<int>(state.range(0));
+    std::vector<SceneObject *> made(n);
+    int64_t before = bench::allocations.load();
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) made[i] = objectTemplate->Instantiate();
+        for (int i = 0; i < n; ++i) Engine::DestroyImmediate(made[i]);
+    }
+    Report(state, n, before);
+    AssetManager::ReleaseTemplate("Pool/1.prefab");
+}
+BENCHMARK(BM_ScenePoolTakeReturn_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace zemra
