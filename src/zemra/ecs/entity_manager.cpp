@@ -2,6 +2,7 @@
 
 #include "zemra/base/format.h"
 #include "zemra/base/reset_registry.h"
+#include "zemra/core/logger.h"
 #include "zemra/core/zemra_exception.h"
 #include "zemra/ecs/detail/reset_on_exit.h"
 
@@ -102,11 +103,16 @@ void EntityManager::Initialize(int maxCapacityInPool, int preloadEntityCount) {
 EntityManager::~EntityManager() {
     // A manager the game let go without Destroy() still leaves the list; its entities are torn
     // down so their components go back to their pool. Subclass hooks are gone by now.
-    if (!_isDestroyed) {
-        _updating = false;
+    if (_isDestroyed) return;
+    _updating = false;
+    try {
         DestroyAllEntities(false);
-        Unregister(false);
+    } catch (const std::exception &e) {
+        // A destructor cannot pass a hook's exception on; it is reported, and the list still left.
+        Logger::Error(format("EntityManager {0}: a component hook threw while the manager was dropped: {1}", _name,
+                             e.what()));
     }
+    Unregister(false);
 }
 
 void EntityManager::AddReservedSlots() {

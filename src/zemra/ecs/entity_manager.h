@@ -1,10 +1,9 @@
-// One named entity-component world: hands out versioned EntityIds from a slot table, keeps
-// destroyed entities for reuse (a general pool and per-template pools of disabled entities),
-// indexes entities by tag, holds the singleton entity, relays entity, singleton and global events,
-// and drives its ComponentManager once a frame (Update) and once a physics step (FixedUpdate).
-// Several may live at once; the first one created is Active. Misuse throws ZemraException with the
-// documented messages; stale ids are refused, never resolved to a newer entity. Main thread only;
-// what may happen during an update pass is in docs/ecs.md.
+// One named entity-component world: versioned EntityIds from a slot table, pools of destroyed
+// entities (general and per template), a tag index, the singleton entity, entity, singleton and
+// global events, and the ComponentManager it drives once a frame (Update) and once a physics step
+// (FixedUpdate). The first manager created is Active. Misuse throws ZemraException with the
+// documented messages; stale ids never resolve to a newer entity. Main thread only; what may
+// happen during a pass is in docs/ecs.md.
 #pragma once
 
 #include "zemra/base/delegate.h"

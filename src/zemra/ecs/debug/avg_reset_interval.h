@@ -1,4 +1,5 @@
-// How many measured frames the debug component manager counts before its statistics start again.
+// How many measured frames the debug component manager counts before its statistics start again,
+// and the markers inspection tools read from fields. Plain values.
 #pragma once
 
 #include <cstdint>
