@@ -110,17 +110,16 @@ std::unique_ptr<Behaviour> BehaviourTypes::Create(const std::string &name, const
     return b;
 }
 
-SceneObject *BehaviourTypes::FindLive(const std::string &path) {
+SceneObject *BehaviourTypes::FindPath(const std::vector<SceneObject *> &roots, const std::string &path) {
     if (path.empty()) return nullptr;
-    size_t slash = path.find('/');
-    std::string first = path.substr(0, slash);
-    for (SceneObject *o : Engine::Objects()) {
-        if (o->Parent() || o->Name() != first || !o->IsAlive()) continue;
-        SceneObject *at = o;
-        size_t start = slash;
-        while (at && start != std::string::npos) {
-            size_t end = path.find('/', start + 1);
-            std::string name = path.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    const size_t firstEnd = path.find('/');
+    for (SceneObject *root : roots) {
+        if (!root->IsAlive() || root->Name() != path.substr(0, firstEnd)) continue;
+        SceneObject *at = root;
+        for (size_t end = firstEnd; at && end != std::string::npos;) {
+            size_t start = end + 1;
+            end = path.find('/', start);
+            std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
             SceneObject *next = nullptr;
             for (SceneObject *c : at->Children()) {
                 if (c->IsAlive() && c->Name() == name) {
@@ -129,11 +128,18 @@ SceneObject *BehaviourTypes::FindLive(const std::string &path) {
                 }
             }
             at = next;
-            start = end;
         }
         if (at) return at;
     }
     return nullptr;
+}
+
+SceneObject *BehaviourTypes::FindLive(const std::string &path) {
+    std::vector<SceneObject *> roots;
+    for (SceneObject *o : Engine::Objects()) {
+        if (!o->Parent()) roots.push_back(o);
+    }
+    return FindPath(roots, path);
 }
 
 bool BehaviourTypes::Satisfies(const PendingReference &pending, const std::vector<Behaviour *> &behaviours) {

@@ -112,7 +112,9 @@ public:
     static std::unique_ptr<Behaviour> Create(const std::string &name, const DataNode *fields,
                                              std::vector<PendingReference> *references = nullptr);
 
-    // The live object at a path of names from a root of any loaded scene, or null.
+    // The live object at a path of names from one of `roots` ("World/Main Camera"), or null.
+    static SceneObject *FindPath(const std::vector<SceneObject *> &roots, const std::string &path);
+    // The same from the roots of every loaded scene.
     static SceneObject *FindLive(const std::string &path);
     // Whether the object satisfies the reference (any object for SceneObject fields).
     static bool Satisfies(const PendingReference &pending, const std::vector<Behaviour *> &behaviours);

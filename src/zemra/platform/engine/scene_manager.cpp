@@ -146,25 +146,7 @@ void CheckReferences(const std::vector<SceneReference> &references, const std::v
 
 // The object a reference names once the objects exist: among `built` first, then the live ones.
 SceneObject *FindBuilt(const std::vector<SceneObject *> &built, const std::string &path) {
-    size_t end = path.find('/');
-    for (SceneObject *root : built) {
-        if (!root->IsAlive() || root->Name() != path.substr(0, end)) continue;
-        SceneObject *at = root;
-        while (at && end != std::string::npos) {
-            size_t start = end + 1;
-            end = path.find('/', start);
-            std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            SceneObject *next = nullptr;
-            for (SceneObject *c : at->Children()) {
-                if (c->IsAlive() && c->Name() == name) {
-                    next = c;
-                    break;
-                }
-            }
-            at = next;
-        }
-        if (at) return at;
-    }
+    if (SceneObject *found = BehaviourTypes::FindPath(built, path)) return found;
     return BehaviourTypes::FindLive(path);
 }
 
