@@ -49,7 +49,9 @@ std::string Suffix(const std::any &userdata) {
 
 std::shared_ptr<WindowHeaderInfo> FakeWindow::GetWindowHeader() {
     if (headerName.empty()) return nullptr;
-    return WindowHeaderInfo::Create(headerName, headerUserdata);
+    auto info = WindowHeaderInfo::Create(headerName, headerUserdata);
+    lastHeaderInfo = info;
+    return info;
 }
 
 void FakeWindow::Show(const std::any &userdata) {

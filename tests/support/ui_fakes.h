@@ -87,6 +87,7 @@ public:
     // What the test sets or reads.
     std::string headerName; // the header this window asks for; empty for none
     std::any headerUserdata;
+    std::weak_ptr<WindowHeaderInfo> lastHeaderInfo; // the info GetWindowHeader() made last
     std::any lastUserdata;
     std::any something;
     std::function<void()> okAction, cancelAction;

@@ -2,6 +2,8 @@
 
 #include "support/thrown.h"
 #include "support/ui_fakes.h"
+#include "zemra/ui/base/window_event_args.h"
+#include "zemra/ui/base/window_header_info.h"
 #include "zemra/ui/base/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,27 @@ TEST_F(WindowGroupTest, OneHeaderFollowsTheWindowItWasProcessedFor) {
     EXPECT_EQ(group->GetWindowHeader(), nullptr);
     // The header leaves the layer; the windows, closed without events, are only disposed of.
     EXPECT_EQ(bed.Container("Normal").children, (std::set<std::string>{"A", "B"}));
+}
+
+// Still alive after use, cleared and marked: only their pools hold them.
+TEST_F(WindowGroupTest, HeaderInfosAndEventArgumentsGoBackToTheirPools) {
+    bed.RegisterHeader("Bar");
+    Windows({{"A", WindowType::Normal}});
+    bed.pool->setup["A"] = [](FakeWindow &window) { window.headerName = "Bar"; };
+    std::weak_ptr<EventArgs> argument;
+    IEventReceiver receiver;
+    WindowManager::AddEvent(&receiver, static_cast<int32_t>(WindowEventType::Show),
+                            EventAction([&argument](EventArgs *args) { argument = args->weak_from_this(); }), false);
+    Open("A");
+    auto info = bed.Window("A")->lastHeaderInfo.lock();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Name, "");
+    EXPECT_EQ(WindowHeaderInfo::Create("other"), info);
+    auto args = std::dynamic_pointer_cast<WindowEventArgs>(argument.lock());
+    ASSERT_NE(args, nullptr);
+    EXPECT_TRUE(args->Recycled());
+    EXPECT_EQ(args->Window, nullptr);
+    WindowManager::RemoveEvent(&receiver);
 }
 
 TEST_F(WindowGroupTest, AWindowWithoutHeaderClosesTheHeader) {
