@@ -1,6 +1,8 @@
 #include "zemra/platform/toolkit/ui_renderer.h"
 
+#include "zemra/platform/catalog/asset_kinds.h"
 #include "zemra/platform/engine/screen.h"
+#include "zemra/platform/toolkit/ui_fonts.h"
 #include "zemra/platform/toolkit/ui_graph.h"
 #include "zemra/platform/toolkit/ui_package.h"
 #include "zemra/platform/toolkit/ui_progress_bar.h"
@@ -82,6 +84,49 @@ TEST(UIRendererTest, TextIsDrawnInsideItsBoxAndAZeroSizeIsRefused) {
     EXPECT_EQ(test::ReadFile(dir / "main.png").substr(1, 3), "PNG");
     EXPECT_EQ(test::ThrownMessage([&] { UIRenderer::Render(*main, 0, 10, 1); }),
               "UIRenderer: the image size must be positive (0 x 10)");
+}
+
+// A font file renamed inside its name table, so that only its bytes (never the system's copy) can
+// give its glyphs.
+std::shared_ptr<const Font> SerifFont(bool rename) {
+    std::string bytes = test::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    if (rename) {
+        const std::string from16("\0D\0e\0j\0a\0V\0u", 12), to16("\0Z\0e\0m\0r\0a\0t", 12);
+        for (auto [from, to] : {std::pair<std::string, std::string>{"DejaVu", "Zemrat"}, {from16, to16}}) {
+            for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+                bytes.replace(at, from.size(), to);
+        }
+    }
+    AssetDecodeContext ctx{"serif.ttf", bytes, nullptr, &bytes};
+    std::string error;
+    auto font = std::dynamic_pointer_cast<const Font>(DecodeAsset("Font", ctx, &error));
+    EXPECT_TRUE(font) << error;
+    return font;
+}
+
+TEST(UIRendererTest, DynamicFontsDrawFromTheirOwnBytes) {
+    Screen::SetSize(400, 100);
+    UIRoot::Inst()->SetContentScaleFactor(400, 100);
+    auto *text = UIObject::New<UIText>();
+    text->SetSize(400, 100);
+    text->SetText("Hamburgefonstiv");
+    text->SetFontSize(40);
+    text->SetTextColor(Color::White());
+    text->SetFont("Title");
+    UIRoot::Inst()->AddChild(text);
+    auto draw = [&](std::shared_ptr<const Font> font) {
+        auto dynamic = std::make_shared<UIDynamicFont>("Title", std::move(font));
+        UIFonts::RegisterFont(dynamic);
+        std::string png = UIRenderer::RenderScreen().EncodePng();
+        UIFonts::UnregisterFont(dynamic);
+        return png;
+    };
+    auto renamed = SerifFont(true);
+    ASSERT_EQ(renamed->FamilyName(), "Zemrat Serif");
+    std::string fromBytes = draw(renamed);
+    std::string system = draw(SerifFont(false));
+    EXPECT_EQ(fromBytes, system); // the same glyphs: the renamed copy was loaded
+    EXPECT_NE(UIRenderer::RenderScreen().EncodePng(), system); // unregistered: the fallback font
 }
 
 } // namespace

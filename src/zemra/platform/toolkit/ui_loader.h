@@ -1,10 +1,5 @@
-// UILoader: shows the image at an address. "ui://<package>/<resource>" takes a texture resource
-// of an added package; any other non-empty address is loaded by LoadExternal, which subclasses
-// override (the base reports a failure) and which answers, now or on a later frame, with
-// OnExternalLoadSuccess(texture) or OnExternalLoadFailed(). A texture that came from LoadExternal
-// goes back through FreeExternal when the address changes or the loader is disposed; one that
-// arrives when no load is pending (the loader was disposed or cleared meanwhile) is freed at once.
-// Main thread only.
+// UILoader: shows the image at an address; the base class of the game's texture loaders, which
+// override the external load and free. The rules are above the class. Main thread only.
 #pragma once
 
 #include "zemra/platform/toolkit/ui_object.h"
@@ -15,6 +10,12 @@
 
 namespace zemra {
 
+// "ui://<package>/<resource>" takes a texture resource of an added package; any other non-empty
+// address is loaded by LoadExternal, which subclasses override (the base reports a failure) and
+// which answers, now or on a later frame, with OnExternalLoadSuccess(texture) or
+// OnExternalLoadFailed(). A texture that came from LoadExternal goes back through FreeExternal when
+// the address changes or the loader is disposed; one that arrives when no load is pending (the
+// loader was disposed or cleared meanwhile) is freed at once.
 class UILoader : public UIObject {
 public:
     const char *Kind() const override { return "loader"; }

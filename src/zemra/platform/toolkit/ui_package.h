@@ -1,10 +1,7 @@
-// UIPackage: the registry of added UI packages and the building of objects from their items. A
-// package comes from description bytes (our JSON format, docs/formats.md) with a resource loader
-// the toolkit asks for each texture or other asset an item uses when an object is first made from
-// it, or from the application's built-in resources ("<name>_fui.bytes" and "<name>_<res><ext>").
-// Adding a name that is already added returns the package there. A bad description is refused
-// whole with ZemraException naming the package and the item; nothing is registered. Objects made
-// from a package that is later removed keep working until they are disposed. Main thread only.
+// UIPackage: the registry of added UI packages and the building of objects from their items. Called
+// by the boot UI, the window resource pool and the package loaders. A bad description is refused
+// whole (ZemraException naming package and item, nothing registered); objects made from a package
+// that is later removed keep working until they are disposed. Main thread only.
 #pragma once
 
 #include "zemra/platform/catalog/asset.h"
@@ -30,6 +27,10 @@ struct UIResource {
 // Makes a new instance of a game class for an item (the window and header classes).
 using UIComponentFactory = std::function<std::unique_ptr<UIComponent>()>;
 
+// A package comes from description bytes (our JSON format, docs/formats.md) with a resource loader
+// the toolkit asks for each texture or other asset an item uses when an object is first made from
+// it, or from the application's built-in resources ("<name>_fui.bytes" and "<name>_<res><ext>").
+// Adding a name that is already added returns the package there.
 class UIPackage {
 public:
     // (resource name, extension, type name such as "Texture2D") -> resource.

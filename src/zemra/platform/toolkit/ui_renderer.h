@@ -1,10 +1,6 @@
-// UIRenderer: draws a toolkit tree to an image with cairo and pango, so a person can see a screen on
-// a machine without a display (tests, docs/screens/, the launcher's screenshots). It draws what a
-// player would see: shown objects only, children in drawing order (sorting order, then child
-// order), alpha multiplied down the tree, component and button faces, graphs, images and loader
-// textures stretched to their size, progress bars, and texts wrapped at their width with their
-// alignment, in the font the font registry resolves (dynamic fonts' bytes are loaded into the
-// renderer's own font set). Main thread only; a bad size throws ZemraException.
+// UIRenderer: draws a toolkit tree to a PNG with cairo and pango, so a person can see a screen on a
+// machine without a display (tests, docs/screens/, the launcher's screenshots). It draws what a
+// player sees; the rules are above the class. Main thread only; a bad size throws ZemraException.
 #pragma once
 
 #include "zemra/platform/engine/math.h"
@@ -37,6 +33,10 @@ private:
     void *_surface;
 };
 
+// Shown objects only, children in drawing order (sorting order, then child order), alpha
+// multiplied down the tree: component and button faces, graphs, images and loader textures
+// stretched to their size, progress bars, and texts wrapped at their width with their alignment, in
+// the font the font registry resolves (dynamic fonts' bytes are loaded into the renderer's own set).
 class UIRenderer {
 public:
     // The root's tree at the screen's size in pixels over `background`.
