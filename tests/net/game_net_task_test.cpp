@@ -4,6 +4,7 @@
 #include "zemra/net/net_task_container.h"
 
 #include "net/net_env.h"
+#include "support/thrown.h"
 #include "support/web_steps.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,30 @@ TEST_F(GameNetTaskTest, TransportFailuresAskForARetry) {
         EXPECT_EQ(task->hooks[0].rfind("error:" + c.error, 0), 0u) << c.name << ": " << task->hooks[0];
         EXPECT_GT(task->hooks[0].size(), std::string("error:").size()) << c.name; // never an empty error
     }
+}
+
+TEST_F(GameNetTaskTest, AnAnswerThatIsNotJsonDataIsAFailedCompletion) {
+    // A task that asks for text gets no JSON value to judge.
+    class TextTask : public LoginTask {
+        void OnTaskStart() override {
+            NetServer::Instance()->SendToServer("login", JsonValue::Parse("{}"), NetEvent(), true,
+                                                HttpResponseType::Text);
+        }
+    };
+    env.server.Game("/api/login", GameAnswer::Ok());
+    auto textTask = std::make_shared<TextTask>();
+    textTask->Start(container);
+    ASSERT_TRUE(StepUntil([&] { return !container->reports.empty(); }));
+    EXPECT_EQ(container->reports, std::vector<std::string>{"TextTask failed None"});
+    EXPECT_EQ(textTask->hooks, std::vector<std::string>{"completeError"});
+    EXPECT_EQ(env.logger->lines,
+              std::vector<std::string>{"error:GameNetTask(TextTask) bad answer: the answer is not JSON"});
+}
+
+TEST_F(GameNetTaskTest, ATaskNotOwnedBySharedPtrIsAClearError) {
+    LoginTask onStack;
+    EXPECT_EQ(test::ThrownMessage([&] { onStack.Start(nullptr); }),
+              "LoginTask: a GameNetTask must be owned by std::shared_ptr (make_shared)");
 }
 
 TEST_F(GameNetTaskTest, WithoutAContainerTheTaskStillRunsItsHooks) {

@@ -80,6 +80,16 @@ TEST_F(NetTaskSequenceTest, ExhaustedRetriesFailAndTheParentRetriesTheFailedStep
     EXPECT_EQ(logger->Matching("Retry task: inner: 1").size(), 1u);
 }
 
+TEST_F(NetTaskSequenceTest, AParentRetryMayRestartEveryStep) {
+    auto inner = Make<NetTaskSequence>({Task("A"), Task("B", {Outcome::Error(NetErrorType::Stop), Outcome::Ok()})});
+    inner->RunFailedTasksWhenRetry = false;
+    auto outer = Make<NetTaskSequence>({inner});
+    outer->Start();
+    deliveries.All();
+    EXPECT_EQ(deliveries.started, (std::vector<std::string>{"A", "B", "A", "B"}));
+    EXPECT_EQ(results.back(), "NetTaskContainer:true");
+}
+
 TEST_F(NetTaskSequenceTest, OnFailedTaskMayGoOnToTheNextStep) {
     struct Skipping : NetTaskSequence {
         using NetTaskSequence::NetTaskSequence;

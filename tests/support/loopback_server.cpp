@@ -111,6 +111,9 @@ void LoopbackServer::Start() {
     _server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     _server->set_keep_alive_max_count(100000);
     _server->set_keep_alive_timeout(1);
+    // Small answers go out at once: with Nagle's rule a response written in two pieces waits for
+    // the client's delayed acknowledgement (about 40 ms a request).
+    _server->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request &request, httplib::Response &response) { Handle(request, response); };
     _server->Get(".*", handler);
     _server->Post(".*", handler);

@@ -3,12 +3,19 @@
 #include "zemra/base/format.h"
 #include "zemra/base/type_name.h"
 #include "zemra/core/logger.h"
+#include "zemra/core/zemra_exception.h"
 #include "zemra/net/net_server.h"
 #include "zemra/net/net_task_container.h"
 
 namespace zemra {
 
 std::string GameNetTask::Name() const { return _name.empty() ? TypeName(*this) : _name; }
+
+std::shared_ptr<INetEvent> GameNetTask::NetEvent() {
+    auto self = weak_from_this().lock();
+    if (!self) throw ZemraException(Name() + ": a GameNetTask must be owned by std::shared_ptr (make_shared)");
+    return self;
+}
 
 void GameNetTask::Start(const std::shared_ptr<NetTaskContainer> &container) {
     _container = container;

@@ -33,8 +33,9 @@ protected:
     explicit GameNetTask(std::string name) : _name(std::move(name)) {}
 
     void SetName(std::string name) { _name = std::move(name); }
-    // This task as the listener of its own request.
-    std::shared_ptr<INetEvent> NetEvent() { return shared_from_this(); }
+    // This task as the listener of its own request; ZemraException for a task not owned by
+    // std::shared_ptr.
+    std::shared_ptr<INetEvent> NetEvent();
 
     virtual void OnTaskComplete(const JsonValue &, const std::shared_ptr<IHttpResponse> &) {}
     virtual void OnTaskCompleteError(const JsonValue &, const std::shared_ptr<IHttpResponse> &) {}
