@@ -51,6 +51,11 @@ TEST(NetServerConfigTest, CheckValidNamesTheFirstMissingField) {
     EXPECT_EQ(message(), "NetServerConfig未配置（$Channel）");
 }
 
+TEST(NetServerUnconfiguredTest, SendingBeforeSetConfigIsAClearError) {
+    EXPECT_EQ(test::ThrownMessage([] { NetServer::Instance()->SendToServer("login", JsonValue::Parse("{}")); }),
+              "NetServer: SetConfig must run before any request (login)");
+}
+
 TEST_F(NetServerTest, SetConfigValidatesAndRewritesTheCdnMap) {
     auto config = env.Config();
     config.CDN = "http://cdn";

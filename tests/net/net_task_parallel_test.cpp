@@ -1,10 +1,8 @@
 #include "zemra/net/net_task_parallel.h"
 
-#include "zemra/core/logger.h"
 #include "zemra/net/net_task_sequence.h"
 
 #include "net/scripted_task.h"
-#include "support/recording_logger.h"
 #include "support/thrown.h"
 
 #include <gtest/gtest.h>
@@ -14,26 +12,7 @@ namespace {
 
 using test::Outcome;
 
-class NetTaskParallelTest : public testing::Test {
-protected:
-    void SetUp() override { Logger::SetLogger(logger); }
-    void TearDown() override { Logger::SetLogger(nullptr); }
-
-    std::shared_ptr<test::ScriptedTask> Task(std::string name, std::vector<Outcome> script = {Outcome::Ok()}) {
-        return std::make_shared<test::ScriptedTask>(std::move(name), std::move(script), deliveries);
-    }
-    template <typename C> std::shared_ptr<C> Make(NetTaskContainer::TaskList tasks) {
-        auto container = std::make_shared<C>(std::move(tasks));
-        container->Complete = [this, raw = container.get()](bool succeed) {
-            results.push_back(raw->Name() + (succeed ? ":true" : ":false"));
-        };
-        return container;
-    }
-
-    test::Deliveries deliveries;
-    std::vector<std::string> results;
-    std::shared_ptr<test::RecordingLogger> logger = std::make_shared<test::RecordingLogger>();
-};
+class NetTaskParallelTest : public test::FlowTest {};
 
 TEST_F(NetTaskParallelTest, StartsEverythingAtOnceAndRetriesTransportErrors) {
     auto parallel = Make<NetTaskParallel>({Task("A"), Task("B", {Outcome::Transport(), Outcome::Ok()}), Task("C")});

@@ -1,13 +1,11 @@
 #include "zemra/net/net_task_sequence.h"
 
-#include "zemra/core/logger.h"
 #include "zemra/net/game_net_task.h"
 #include "zemra/net/net_server.h"
 #include "zemra/net/net_task_parallel.h"
 
 #include "net/net_env.h"
 #include "net/scripted_task.h"
-#include "support/recording_logger.h"
 #include "support/thrown.h"
 #include "support/web_steps.h"
 
@@ -20,26 +18,7 @@ namespace {
 
 using test::Outcome;
 
-class NetTaskSequenceTest : public testing::Test {
-protected:
-    void SetUp() override { Logger::SetLogger(logger); }
-    void TearDown() override { Logger::SetLogger(nullptr); }
-
-    std::shared_ptr<test::ScriptedTask> Task(std::string name, std::vector<Outcome> script = {Outcome::Ok()}) {
-        return std::make_shared<test::ScriptedTask>(std::move(name), std::move(script), deliveries);
-    }
-    template <typename C> std::shared_ptr<C> Make(NetTaskContainer::TaskList tasks) {
-        auto container = std::make_shared<C>(std::move(tasks));
-        container->Complete = [this, raw = container.get()](bool succeed) {
-            results.push_back(raw->Name() + (succeed ? ":true" : ":false"));
-        };
-        return container;
-    }
-
-    test::Deliveries deliveries;
-    std::vector<std::string> results;
-    std::shared_ptr<test::RecordingLogger> logger = std::make_shared<test::RecordingLogger>();
-};
+class NetTaskSequenceTest : public test::FlowTest {};
 
 TEST_F(NetTaskSequenceTest, RunsInOrderAndRetriesATransportError) {
     auto sequence = Make<NetTaskSequence>(

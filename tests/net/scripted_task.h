@@ -1,8 +1,14 @@
 // Leaf tasks for the container tests: each attempt reports the next outcome of its script (the last
-// one repeats), not inside Start but when the test delivers, as HttpManager's timer would.
+// one repeats), not inside Start but when the test delivers, as HttpManager's timer would; and
+// the fixture the container tests share.
 #pragma once
 
+#include "zemra/core/logger.h"
 #include "zemra/net/net_task_container.h"
+
+#include "support/recording_logger.h"
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -71,6 +77,29 @@ private:
     std::vector<Outcome> _script;
     Deliveries &_deliveries;
     std::weak_ptr<NetTaskContainer> _container;
+};
+
+// The base of the container tests: scripted tasks, containers that record "<Name>:true|false"
+// when they finish, and a recording logger.
+class FlowTest : public testing::Test {
+protected:
+    void SetUp() override { Logger::SetLogger(logger); }
+    void TearDown() override { Logger::SetLogger(nullptr); }
+
+    std::shared_ptr<ScriptedTask> Task(std::string name, std::vector<Outcome> script = {Outcome::Ok()}) {
+        return std::make_shared<ScriptedTask>(std::move(name), std::move(script), deliveries);
+    }
+    template <typename C> std::shared_ptr<C> Make(NetTaskContainer::TaskList tasks) {
+        auto container = std::make_shared<C>(std::move(tasks));
+        container->Complete = [this, raw = container.get()](bool succeed) {
+            results.push_back(raw->Name() + (succeed ? ":true" : ":false"));
+        };
+        return container;
+    }
+
+    Deliveries deliveries;
+    std::vector<std::string> results;
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
 };
 
 } // namespace zemra::test

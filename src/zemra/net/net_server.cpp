@@ -56,7 +56,8 @@ void NetServer::SetConfig(Config config) {
 }
 
 std::string NetServer::Url(const std::string &base, const std::string &urlKey) const {
-    const std::string *path = _config.ServerMap ? _config.ServerMap->Find(urlKey) : nullptr;
+    if (!_config.ServerMap) throw ZemraException("NetServer: SetConfig must run before any request (" + urlKey + ")");
+    const std::string *path = _config.ServerMap->Find(urlKey);
     if (!path) throw ZemraException("The given key was not present in the dictionary: " + urlKey);
     return base + *path;
 }
