@@ -1,6 +1,7 @@
-// Publishing: 500 listed files / 150 MB taken as they are into a fresh CDN tree and package folder,
+// Publishing: 500 listed files / 150 MB taken as they are into a fresh CDN tree (a hot update),
 // beside `md5sum` plus `cp` of the same files (the least a publish must do: hash every byte and copy
-// it once); a content build of 200 bundles; and a republish with nothing changed. Real time,
+// it once); the same with the package folder (a second copy); a content build of 200 bundles; and
+// a republish with nothing changed. Real time,
 // since the baseline runs as child processes; MB/s in the bytes column.
 #include "content-builder/content_builder.h"
 #include "publisher/publisher.h"
@@ -58,14 +59,14 @@ void Run(benchmark::State &state, const std::string &command) {
     if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
 }
 
+// A hot update: the CDN tree alone.
 void BM_PublishListedFiles(benchmark::State &state) {
     auto &files = Sample();
     for (auto _ : state) {
         state.PauseTiming();
         auto out = std::make_unique<test::TempDir>();
         state.ResumeTiming();
-        PublishResult result =
-            Publisher::Publish(files.project, {(*out / "cdn").string(), (*out / "package").string(), {}});
+        PublishResult result = Publisher::Publish(files.project, {(*out / "cdn").string(), std::nullopt, {}});
         if (!result.ok) state.SkipWithError(result.error.c_str());
         state.PauseTiming(); // removing the tree is not part of a publish
         out.reset();
@@ -74,6 +75,24 @@ void BM_PublishListedFiles(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * static_cast<int64_t>(kFileBytes));
 }
 BENCHMARK(BM_PublishListedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A release build's publish: the CDN tree and the package folder with a copy of every file.
+void BM_PublishListedFilesAndPackage(benchmark::State &state) {
+    auto &files = Sample();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto out = std::make_unique<test::TempDir>();
+        state.ResumeTiming();
+        PublishResult result =
+            Publisher::Publish(files.project, {(*out / "cdn").string(), (*out / "package").string(), {}});
+        if (!result.ok) state.SkipWithError(result.error.c_str());
+        state.PauseTiming();
+        out.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * static_cast<int64_t>(kFileBytes));
+}
+BENCHMARK(BM_PublishListedFilesAndPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PublishListedFiles_Baseline(benchmark::State &state) {
     auto &files = Sample();

@@ -169,13 +169,11 @@ void CreateParent(const fs::path &path) {
     if (ec) Fail(fmt::format("cannot create {}: {}", path.parent_path().string(), ec.message()));
 }
 
-// A package copy: a hard link where the file system allows it (both trees are written once and
-// only ever replaced by renames, so they never see each other's changes), else a copy.
-void LinkOrCopy(const fs::path &from, const fs::path &to) {
+// A package copy is a copy, never a hard link: a later build step that edits the package in place
+// must not change what the CDN serves under the listed MD5.
+void Copy(const fs::path &from, const fs::path &to) {
     CreateParent(to);
     std::error_code ec;
-    fs::create_hard_link(from, to, ec);
-    if (!ec) return;
     fs::copy_file(from, to, ec);
     if (ec) Fail(fmt::format("cannot copy {} to {}: {}", from.string(), to.string(), ec.message()));
 }
@@ -441,7 +439,7 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
                 WriteNew(*stagedPackage / AotMetadataPath(file), AotMetadataText(*FindAotModule(file)));
             const fs::path &from = exists ? hotFolder : staged;
             for (const auto &file : planned)
-                if (file.shipped) LinkOrCopy(from / file.name, *stagedPackage / file.name);
+                if (file.shipped) Copy(from / file.name, *stagedPackage / file.name);
         }
 
         // What the previous live version was, before anything changes.
