@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -151,8 +152,9 @@ void ReadCode(PublishProject &project, const JsonValue &code, const std::string 
     }
 }
 
-void ReadContent(PublishProject &project, const JsonValue &content, const std::string &folder) {
-    const std::string where = "\"content\"";
+// A content folder and the content builder's description, as "content" and each game give them.
+std::pair<std::string, ContentDescription> ReadContent(const JsonValue &content, const std::string &folder,
+                                                       const std::string &where) {
     if (!content.IsObject()) Fail(where + " must be an object");
     std::string contentFolder = Resolve(folder, Text(content, "folder", where));
     std::error_code ec;
@@ -164,8 +166,32 @@ void ReadContent(PublishProject &project, const JsonValue &content, const std::s
     std::string why;
     auto parsed = ContentDescription::Parse(description.ToJson(), &why);
     if (!parsed) Fail(fmt::format("{}: {}", where, why));
-    project.contentFolder = contentFolder;
-    project.content = std::move(*parsed);
+    return {contentFolder, std::move(*parsed)};
+}
+
+void ReadGames(PublishProject &project, const JsonValue &games, const std::string &folder) {
+    if (!games.IsArray()) Fail("\"games\" must be a list");
+    std::set<std::string> names, catalogs;
+    for (size_t i = 0; i < games.Count(); ++i) {
+        const JsonValue &item = games.At(i);
+        std::string where = fmt::format("\"games\" entry {}", i);
+        OnlyKeys(item, where, {"name", "catalogVersion", "gameVersion", "labels", "content"});
+        PublishGame game;
+        game.name = Text(item, "name", where);
+        if (game.name.empty()) Fail(where + ": the name is empty");
+        if (!names.insert(game.name).second) Fail(fmt::format("{}: game {} is given twice", where, game.name));
+        game.catalogVersion = Text(item, "catalogVersion", where);
+        if (!IsSafeVersionName(game.catalogVersion))
+            Fail(fmt::format("{}: \"{}\" is not a safe catalog version", where, game.catalogVersion));
+        if (!catalogs.insert(game.catalogVersion).second)
+            Fail(fmt::format("{}: catalog version {} is used by two games", where, game.catalogVersion));
+        if (item.Has("gameVersion")) game.gameVersion = Text(item, "gameVersion", where);
+        game.labels = TextList(item, "labels", where);
+        const JsonValue *content = item.Find("content");
+        if (!content) Fail(where + " needs \"content\"");
+        std::tie(game.contentFolder, game.content) = ReadContent(*content, folder, where + ": \"content\"");
+        project.games.push_back(std::move(game));
+    }
 }
 
 void ReadFiles(PublishProject &project, const JsonValue &files, const std::string &folder) {
@@ -260,8 +286,8 @@ std::optional<PublishProject> PublishProject::Parse(std::string_view text, const
         auto doc = JsonValue::TryParse(text, &why);
         if (!doc) Fail("not valid JSON: " + why);
         if (auto key = DuplicateKey(text)) Fail(fmt::format("the key \"{}\" is given twice in one object", *key));
-        OnlyKeys(*doc, "the project", {"version", "hotVersion", "liveVersion", "content", "code", "files", "debug",
-                                       "appVersions"});
+        OnlyKeys(*doc, "the project", {"version", "hotVersion", "liveVersion", "content", "code", "files", "games",
+                                       "debug", "appVersions"});
         PublishProject project;
         project.path = path;
         project.version = Text(*doc, "version", "the project");
@@ -270,9 +296,11 @@ std::optional<PublishProject> PublishProject::Parse(std::string_view text, const
         for (const auto *name : {&project.version, &project.hotVersion, &project.liveVersion})
             if (!IsSafeVersionName(*name)) Fail(fmt::format("\"{}\" is not a safe version name", *name));
         if (project.version == "ForServer") Fail("the version folder may not be named ForServer");
-        if (const JsonValue *content = doc->Find("content")) ReadContent(project, *content, folder);
+        if (const JsonValue *content = doc->Find("content"))
+            std::tie(project.contentFolder, project.content) = ReadContent(*content, folder, "\"content\"");
         if (const JsonValue *code = doc->Find("code")) ReadCode(project, *code, folder);
         if (const JsonValue *files = doc->Find("files")) ReadFiles(project, *files, folder);
+        if (const JsonValue *games = doc->Find("games")) ReadGames(project, *games, folder);
         if (const JsonValue *debug = doc->Find("debug")) ReadDebug(project, *debug);
         if (const JsonValue *versions = doc->Find("appVersions")) ReadAppVersions(project, *versions);
 

@@ -27,6 +27,17 @@ struct PublishDebug {
     std::vector<std::string> players; // their ids, one per line of debugList.config
 };
 
+// A game's own content for the asset updater: its entry of "games/Android/version.json", its
+// catalog "games/Android/catalog_<catalogVersion>.json" with ".hash", and its bundles.
+struct PublishGame {
+    std::string name;
+    std::string catalogVersion;             // a safe version name
+    std::optional<std::string> gameVersion; // "game_version", when given
+    std::vector<std::string> labels;        // the keys whose bundles the updater downloads (none: all)
+    std::string contentFolder;              // absolute
+    ContentDescription content;
+};
+
 struct PublishProject {
     std::string path;       // the project file
     std::string version;    // resource version folder ("Version")
@@ -41,6 +52,7 @@ struct PublishProject {
     std::vector<std::string> metadataModules; // ahead-of-time module file names shipped under hotcode/
 
     std::vector<PublishFile> files;
+    std::vector<PublishGame> games;
     std::optional<PublishDebug> debug;
     std::optional<std::vector<AppVersionItem>> appVersions; // ForServer/appversion.json when given
 

@@ -1,5 +1,7 @@
 #include "publisher/publisher.h"
 
+#include "publisher/game_content.h"
+
 #include "zemra/platform/catalog/catalog_file.h"
 #include "zemra/platform/engine/files.h"
 #include "zemra/platform/formats/json_value.h"
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -363,12 +366,26 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
             for (const char *name : {"settings.json", "catalog.json", "catalog.hash"})
                 planned.push_back({std::string("addressable/") + name, {},
                                    (work / "package" / "addressable" / name).string(), true});
-            for (const auto &file : project.files)
-                for (const auto &bundle : content.remoteBundles)
-                    if (file.name == "addressable/" + bundle)
-                        Fail(fmt::format("the listed file {} has the name of a bundle", file.name));
         }
-        for (const auto &file : project.files) planned.push_back({file.name, {}, file.source, file.shipped});
+        std::string gamesError;
+        auto games = BuildGames(project, work.string(), &gamesError);
+        if (!games) Fail(gamesError);
+        result.warnings.insert(result.warnings.end(), games->warnings.begin(), games->warnings.end());
+        // Bundles of every content share one folder on the CDN and one in the package.
+        std::set<std::string> bundleNames(content.remoteBundles.begin(), content.remoteBundles.end());
+        bundleNames.insert(content.localBundles.begin(), content.localBundles.end());
+        for (const auto &bundle : games->bundles)
+            if (!bundleNames.insert(bundle.name).second)
+                Fail(fmt::format("bundle {} is built twice (by a game and other content); give a group another name",
+                                 bundle.name));
+        for (const auto &file : project.files) {
+            if (file.name.starts_with("addressable/") && bundleNames.count(file.name.substr(12)))
+                Fail(fmt::format("the listed file {} has the name of a bundle", file.name));
+            for (const auto &generated : games->files)
+                if (file.name == generated.first)
+                    Fail(fmt::format("the listed file {} has the name of a game content file", file.name));
+            planned.push_back({file.name, {}, file.source, file.shipped});
+        }
 
         for (const auto &file : planned) {
             uint64_t size = file.source.empty() ? file.bytes.size() : fs::file_size(file.source, ec);
@@ -390,6 +407,7 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
             for (size_t i = 0; same && i < published->size(); ++i)
                 same = (*published)[i].fileName == result.listed[i].fileName &&
                        (*published)[i].hash == result.listed[i].hash;
+            for (const auto &[name, bytes] : games->files) same = same && ReadSmall(hotFolder / name) == bytes;
             if (!same)
                 Fail(fmt::format("hot version {} is already published in {} with other files; publish these under a "
                                  "new hot version",
@@ -414,6 +432,12 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
                 Rename(work / "cdn" / "addressable" / bundle, staged / "addressable" / bundle);
                 progress.FileDone();
             }
+            for (const auto &[name, bytes] : games->files) {
+                CreateParent(staged / name);
+                WriteNew(staged / name, bytes);
+            }
+            for (const auto &bundle : games->bundles)
+                if (bundle.remote) Rename(bundle.path, staged / "addressable" / bundle.name);
             // A signature of the list, when publishing signs, is written beside it here, from the
             // same bytes, before the folder goes live.
             WriteNew(staged / "updateList.json", UpdateListText(result.listed));
@@ -421,6 +445,11 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
         for (const auto &catalog : content.catalog.bundles) result.bundleBytes += static_cast<uint64_t>(catalog.size);
         result.remoteBundles = content.remoteBundles.size();
         result.shippedBundles = content.localBundles.size();
+        for (const auto &bundle : games->bundles) {
+            result.bundleBytes += bundle.size;
+            ++(bundle.remote ? result.remoteBundles : result.shippedBundles);
+        }
+        result.games = project.games.size();
 
         // The package, staged beside its final place.
         std::optional<fs::path> stagedPackage;
@@ -433,6 +462,11 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
                 Rename(work / "package" / "addressable" / bundle, *stagedPackage / "addressable" / bundle);
                 bundleList.Append(bundle);
             }
+            for (const auto &bundle : games->bundles)
+                if (!bundle.remote) {
+                    Rename(bundle.path, *stagedPackage / "addressable" / bundle.name);
+                    bundleList.Append(bundle.name);
+                }
             WriteNew(*stagedPackage / "addressable" / "bundleList.json", bundleList.ToJson());
             fs::create_directories(*stagedPackage / "hotcode", ec);
             for (const auto &file : project.metadataModules)

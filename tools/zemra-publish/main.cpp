@@ -63,6 +63,9 @@ void PrintSummary(const PublishProject &project, const PublishResult &result, co
     if (bundles)
         std::printf("  bundles: %zu remote, %zu shipped, %s\n", result.remoteBundles, result.shippedBundles,
                     Utility::FormatBytes(result.bundleBytes).c_str());
+    if (result.games > 0)
+        std::printf("  games: %zu, in %s/%s/games/Android\n", result.games, project.version.c_str(),
+                    project.hotVersion.c_str());
     if (result.previousVersion) {
         std::printf("  files against %s: %s\n", result.previousVersion->c_str(), Changes(result.listChanges).c_str());
         if (bundles)

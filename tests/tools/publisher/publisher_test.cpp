@@ -2,7 +2,13 @@
 // CDN tree or the package folder changes, and the tree it writes holds what the boot reads.
 #include "publisher/publisher.h"
 
+#include "support/loopback_server.h"
 #include "support/sample_project.h"
+#include "support/web_steps.h"
+#include "zemra/assets/asset_manager.h"
+#include "zemra/platform/catalog/catalog_paths.h"
+#include "zemra/platform/catalog/text_asset.h"
+#include "zemra/platform/formats/md5.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +105,22 @@ TEST_F(PublisherTest, ABadProjectIsRefusedAndChangesNothing) {
              p.At("content").At("groups").Append(JsonValue::Parse(R"({"name": "empty", "include": ["Nothing/*"]})"));
          },
          "group empty includes no content"},
+        {"a game bundle named like a bundle of the boot's content",
+         [](JsonValue &p) {
+             p.Set("games", JsonValue::Parse(R"([{"name": "G", "catalogVersion": "1", "content": {"folder": "content",
+                 "groups": [{"name": "shared", "include": ["Shared/config.txt"]}]}}])"));
+         },
+         "bundle shared.bundle is built twice"},
+        {"two games with one catalog version",
+         [](JsonValue &p) {
+             JsonValue game = JsonValue::Parse(R"({"name": "G", "catalogVersion": "1", "content": {"folder": "content",
+                 "groups": [{"name": "g", "include": ["Shared/config.txt"]}]}})");
+             p.Set("games", JsonValue::NewArray());
+             p.At("games").Append(game);
+             game.Set("name", "H");
+             p.At("games").Append(game);
+         },
+         "catalog version 1 is used by two games"},
         {"the same hot version with other files",
          [](JsonValue &p) {
              p.Set("hotVersion", "h1");
@@ -167,6 +189,57 @@ TEST_F(PublisherTest, LeftoversOfAPublishThatDiedAreRemoved) {
     EXPECT_FALSE(fs::exists(_root / (".package.old" + dead)));
     EXPECT_TRUE(fs::exists(_root / ("cdn/1.0.0/.h7.publishing" + alive))); // still being written
     EXPECT_TRUE(fs::exists(_root / ("cdn/1.0.0/.h7.keep" + dead)));       // not a name of ours
+}
+
+TEST_F(PublisherTest, AGamesContentReachesTheAssetUpdater) {
+    test::WriteFile(_source / "shooter/Items/a.txt", "item a");
+    test::WriteFile(_source / "shooter/Local/b.txt", "local b");
+    _project.Set("hotVersion", "h2");
+    _project.Set("games", JsonValue::Parse(R"([{"name": "Shooter", "catalogVersion": "7", "gameVersion": "1.2",
+        "labels": ["items"], "content": {"folder": "shooter", "groups": [
+            {"name": "shooter_items", "include": ["Items/*"], "remote": true, "labels": ["items"]},
+            {"name": "shooter_local", "include": ["Local/*"]}]}}])"));
+    PublishResult result = Publish(_project);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.games, 1u);
+    const fs::path hot = _root / "cdn/1.0.0/h2";
+    EXPECT_EQ(test::ReadFile(hot / "games/Android/version.json"),
+              R"({"Shooter":{"game_version":"1.2","catalog_version":"7","labels":["items"]}})");
+    EXPECT_EQ(test::ReadFile(hot / "games/Android/catalog_7.hash"),
+              Md5::Hex(test::ReadFile(hot / "games/Android/catalog_7.json")));
+    EXPECT_TRUE(fs::exists(hot / "addressable/shooter_items.bundle"));
+    EXPECT_TRUE(fs::exists(_root / "package/addressable/shooter_local.bundle"));
+    EXPECT_NE(test::ReadFile(_root / "package/addressable/bundleList.json").find("\"shooter_local.bundle\""),
+              std::string::npos);
+
+    test::LoopbackServer server;
+    server.ServeFolder(_root / "cdn");
+    CatalogPaths::Set("StreamingAssets", (_root / "package").string());
+    CatalogPaths::Set("Persistent", (_root / "device").string());
+    CatalogPaths::Set("RemoteLoadPath", server.Url("/1.0.0/h2/addressable"));
+    OperationHandle init = AssetManager::Initialize("Native");
+    ASSERT_TRUE(test::StepUntil([&] { return init.IsDone(); }));
+    AssetUpdater::Config config;
+    config.VersionUrl = server.Url("/1.0.0/h2/games");
+    config.GameName = "Shooter";
+    config.Callback = [](AssetUpdater::Status) { return true; };
+    AssetManager::UpdateContents(config, nullptr);
+    ASSERT_TRUE(test::StepUntil([] {
+        AssetManager::Update();
+        auto status = AssetManager::Updater().CurrentStatus();
+        return status == AssetUpdater::Status::UpdateSucceed || status == AssetUpdater::Status::UpdateFailed ||
+               status == AssetUpdater::Status::CatalogError || status == AssetUpdater::Status::CheckVersionError;
+    }));
+    ASSERT_EQ(AssetManager::Updater().CurrentStatus(), AssetUpdater::Status::UpdateSucceed);
+    EXPECT_EQ(AssetManager::Updater().GameVersion, "1.2");
+    EXPECT_EQ(server.RequestCount("/1.0.0/h2/addressable/shooter_items.bundle"), 1);
+    auto request = AssetManager::LoadAsset<TextAsset>("Items/a.txt");
+    ASSERT_TRUE(test::StepUntil([&] {
+        AssetManager::Update();
+        return request->IsDone();
+    }));
+    ASSERT_TRUE(request->Succeed()) << request->Error();
+    EXPECT_EQ(request->ResultAs<TextAsset>()->Text(), "item a");
 }
 
 } // namespace
