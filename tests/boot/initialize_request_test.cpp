@@ -2,6 +2,7 @@
 
 #include "support/web_steps.h"
 #include "zemra/boot/hot_update_const_config.h"
+#include "zemra/boot/hot_update_limits.h"
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/initialize_request.h"
 #include "zemra/platform/catalog/catalog_system.h"
@@ -138,9 +139,57 @@ INSTANTIATE_TEST_SUITE_P(
             "NameOfAFolder",
             [](auto &t, auto &) { InitializeRequestFailureTest::WriteList(t, R"({"list": [{"fileName": "sub/"}]})"); },
             [](auto &, auto &) { return std::string("'sub/' names no file"); }},
-        FailureCase{"TrailingLineBreakInVersion",
-                    [](auto &t, auto &) { test::WriteFile(t._cdn / "1.0" / "ver.config", "v1\n"); },
-                    [](auto &cdn, auto &) { return "(" + cdn + "1.0/v1\n/updateList.json)"; }}),
+        FailureCase{"BlankVersion", [](auto &t, auto &) { test::WriteFile(t._cdn / "1.0" / "ver.config", " \r\n"); },
+                    [](auto &cdn, auto &) { return "ver.config is empty or invalid (" + cdn + "1.0/ver.config)"; }},
+        FailureCase{"VersionNamingAnotherFolder",
+                    [](auto &t, auto &) { test::WriteFile(t._cdn / "1.0" / "ver.config", "v1/../v0"); },
+                    [](auto &cdn, auto &) { return "ver.config is empty or invalid (" + cdn + "1.0/ver.config)"; }},
+        FailureCase{"EmptyHash",
+                    [](auto &t, auto &) {
+                        InitializeRequestFailureTest::WriteList(
+                            t, R"({"list": [{"fileName": "a.txt", "hash": ")" + Md5::Hex("alpha") +
+                                   R"("}, {"fileName": "b.txt", "hash": ""}]})");
+                    },
+                    [](auto &, auto &) { return std::string("updateList.json entry 1: hash '' is not 32 hex digits"); }},
+        FailureCase{"PaddedHash",
+                    [](auto &t, auto &) {
+                        InitializeRequestFailureTest::WriteList(
+                            t, R"({"list": [{"fileName": "a.txt", "hash": " )" + Md5::Hex("alpha") + R"("}]})");
+                    },
+                    [](auto &, auto &) { return std::string("updateList.json entry 0: hash ' "); }},
+        FailureCase{"NameOnThePreferencesFile",
+                    [](auto &t, auto &) {
+                        InitializeRequestFailureTest::WriteList(t, R"({"list": [{"fileName": "cfg/prefs.json"}]})");
+                    },
+                    [](auto &, auto &) {
+                        return std::string("updateList.json entry 0: 'cfg/prefs.json' would replace prefs.json, "
+                                           "which the runtime keeps for itself");
+                    }},
+        FailureCase{"NameOnADownloadTemporary",
+                    [](auto &t, auto &) {
+                        InitializeRequestFailureTest::WriteList(t, R"({"list": [{"fileName": "a.txt.part-Ab12cD"}]})");
+                    },
+                    [](auto &, auto &) { return std::string("'a.txt.part-Ab12cD' would replace"); }},
+        FailureCase{"NameWithALineBreak",
+                    [](auto &t, auto &) {
+                        InitializeRequestFailureTest::WriteList(t, R"({"list": [{"fileName": "a\nInitialize Success"}]})");
+                    },
+                    [](auto &, auto &) {
+                        return std::string("updateList.json entry 0: the name holds a control character");
+                    }},
+        FailureCase{"SizeThatIsNotACount",
+                    [](auto &t, auto &) {
+                        InitializeRequestFailureTest::WriteList(t, R"({"list": [{"fileName": "a.txt", "size": -1}]})");
+                    },
+                    [](auto &, auto &) { return std::string("updateList.json entry 0: \"size\" is not a byte count"); }},
+        FailureCase{"FileLargerThanListed",
+                    [](auto &t, auto &) {
+                        InitializeRequestFailureTest::WriteList(
+                            t, R"({"list": [{"fileName": "a.txt", "hash": ")" + Md5::Hex("alpha") +
+                                   R"(", "size": 5}, {"fileName": "b.txt", "hash": ")" + Md5::Hex("beta") +
+                                   R"(", "size": 3}]})");
+                    },
+                    [](auto &cdn, auto &) { return cdn + "1.0/v1/b.txt: body larger than 3 bytes"; }, true}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 TEST_F(InitializeRequestTest, UnsafeNamesAreRefusedBeforeAnyFileIsTouched) {
@@ -304,7 +353,7 @@ TEST_F(InitializeRequestTest, OneRequestPerProcessUntilReset) {
 
 TEST_F(InitializeRequestTest, AStalledTransferFailsTheStage) {
     Publish("v1", {{"a.txt", "alpha"}});
-    HotUpdateManager::StallSeconds = 1;
+    HotUpdateLimits::StallSeconds = 1;
     _server.Route("/1.0/v1/a.txt", test::ServedResponse::Body("alpha").Delay(5));
     auto request = RunFirstStage();
     ASSERT_EQ(request->result(), Request::Result::Failed);

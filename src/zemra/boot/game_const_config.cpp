@@ -20,7 +20,8 @@ const auto registeredAsset = DataAssets::Register<GameConstConfig>("GameConstCon
                                  .Field("WebSocketUrl", &GameConstConfig::WebSocketUrl)
                                  .Field("DevCDN", &GameConstConfig::DevCDN)
                                  .Field("OnlineCDN", &GameConstConfig::OnlineCDN)
-                                 .Field("isHotUpdate", &GameConstConfig::isHotUpdate);
+                                 .Field("isHotUpdate", &GameConstConfig::isHotUpdate)
+                                 .Field("UpdateListPublicKey", &GameConstConfig::UpdateListPublicKey);
 
 struct Slot {
     bool created = false;

@@ -23,6 +23,8 @@ struct GameConstConfig : DataAsset {
     std::string DevCDN = "http://127.0.0.1:8000/";
     std::string OnlineCDN = "https://cdn.zemra.example/";
     bool isHotUpdate = false;
+    // Base64 Ed25519 public key that checks signed update lists; empty: lists are not checked.
+    std::string UpdateListPublicKey;
 
     const std::string &Cdn() const { return IsDev ? DevCDN : OnlineCDN; }
 };

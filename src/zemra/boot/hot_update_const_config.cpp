@@ -17,6 +17,7 @@ std::vector<std::string> DefaultFixAot() {
 
 std::string HotUpdateConstConfig::CDN;
 std::string HotUpdateConstConfig::Version;
+std::string HotUpdateConstConfig::UpdateListPublicKey;
 std::vector<std::string> HotUpdateConstConfig::FixAot = DefaultFixAot();
 std::shared_ptr<StringPlayerPreSaveData> HotUpdateConstConfig::LocalOpenId;
 
@@ -30,6 +31,7 @@ namespace {
 const bool registered = ResetRegistry::Register("HotUpdateConstConfig", [] {
     HotUpdateConstConfig::CDN.clear();
     HotUpdateConstConfig::Version.clear();
+    HotUpdateConstConfig::UpdateListPublicKey.clear();
     HotUpdateConstConfig::FixAot = DefaultFixAot();
     HotUpdateConstConfig::LocalOpenId.reset();
 });

@@ -2,6 +2,7 @@
 // path relative to the version folder and the lowercase hex MD5 it must have (which may be absent).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@ namespace zemra {
 struct HotUpdateFileInfo {
     std::string fileName;
     std::optional<std::string> hash;
+    // The file's size in bytes when the list gives it (an extra key that other readers ignore).
+    std::optional<int64_t> size = std::nullopt;
 
     // Both fields equal, compared ordinally (an absent hash equals only an absent hash).
     bool Equals(const HotUpdateFileInfo *other) const;

@@ -2,6 +2,7 @@
 
 #include "zemra/base/reset_registry.h"
 #include "zemra/boot/initialize_code_request.h"
+#include "zemra/boot/hot_update_limits.h"
 #include "zemra/boot/initialize_request.h"
 #include "zemra/boot/utility.h"
 #include "zemra/platform/catalog/catalog_system.h"
@@ -15,7 +16,6 @@ std::string HotUpdateManager::Host;
 int32_t HotUpdateManager::MaxRetryTimes = 30;
 std::unordered_map<std::string, std::vector<uint8_t>> HotUpdateManager::FileCache;
 std::vector<std::string> HotUpdateManager::PatchedAOTAssemblyList;
-int HotUpdateManager::StallSeconds = 30;
 
 namespace {
 
@@ -25,7 +25,6 @@ const bool registered = ResetRegistry::Register("HotUpdateManager", [] {
     HotUpdateManager::MaxRetryTimes = 30;
     HotUpdateManager::FileCache.clear();
     HotUpdateManager::PatchedAOTAssemblyList.clear();
-    HotUpdateManager::StallSeconds = 30;
 });
 
 } // namespace
@@ -44,7 +43,8 @@ std::string HotUpdateManager::GetDownloadDataPath(const std::string &f) {
 
 std::shared_ptr<WebRequest> HotUpdateManager::CreateGet(const std::string &url) {
     auto request = WebRequest::Get(url);
-    if (StallSeconds > 0) request->SetLowSpeedLimit(1, StallSeconds);
+    if (HotUpdateLimits::StallSeconds > 0)
+        request->SetLowSpeedLimit(static_cast<long>(HotUpdateLimits::StallBytes), HotUpdateLimits::StallSeconds);
     return request;
 }
 

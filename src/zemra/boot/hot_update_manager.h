@@ -39,8 +39,6 @@ public:
     static std::unordered_map<std::string, std::vector<uint8_t>> FileCache;
     // The patched ahead-of-time module file names, in insertion order (set by the boot).
     static std::vector<std::string> PatchedAOTAssemblyList;
-    // A transfer of the hot update that receives nothing for this many seconds fails (0: no limit).
-    static int StallSeconds;
 
     static std::string GetBundleDataPath(const std::string &f) { return BundleDataPath() + "/" + f; }
     static std::string GetPlayerDataPath(const std::string &f) { return PlayerDataPath() + "/" + f; }
@@ -52,7 +50,7 @@ public:
     static std::string GetDownloadDataPath(const std::string &f);
     static void SetHost(const std::string &host) { Host = host; }
 
-    // A GET with the stall limit, as every request of the hot update makes it.
+    // A GET with the minimum rate of HotUpdateLimits, as every request of the hot update makes it.
     static std::shared_ptr<WebRequest> CreateGet(const std::string &url);
 
     // ---- instance

@@ -1,20 +1,27 @@
 #include "zemra/boot/initialize_request.h"
 
 #include "zemra/base/reset_registry.h"
+#include "zemra/boot/detail/cdn_names.h"
 #include "zemra/boot/detail/stage_outcome.h"
 #include "zemra/boot/detail/text.h"
 #include "zemra/boot/detail/web_wait.h"
 #include "zemra/boot/hot_update_const_config.h"
+#include "zemra/boot/hot_update_limits.h"
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/light_preload_web_request_helper.h"
 #include "zemra/boot/utility.h"
 #include "zemra/platform/engine/files.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/time.h"
+#include "zemra/platform/formats/ed25519.h"
 #include "zemra/platform/formats/json_value.h"
 #include "zemra/platform/tasks/frame_waits.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unordered_map>
 
 namespace zemra {
@@ -38,16 +45,60 @@ struct Entry {
     std::string path;                // persistent copy
     std::optional<std::string> hash; // local hash, computed ahead unless the path is shared
     std::shared_ptr<WebRequest> download;
+    std::string startError = {}; // why its download could not start (reported at its turn)
 };
 
-bool NeedsDownload(const Entry &entry) { return !entry.info->hash || entry.hash != entry.info->hash; }
+// Only a regular file can be up to date: a link might point anywhere, and a missing or
+// unreadable file has no hash.
+std::string LocalHash(const std::string &path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return Utility::ComputeHash(path);
+}
+
+bool NeedsDownload(const Entry &entry) {
+    return !entry.info->hash || !entry.hash || entry.hash->empty() || !detail::SameHash(*entry.hash, *entry.info->hash);
+}
+
+// Bytes the data folder can still take, or -1 when the system does not say.
+int64_t FreeBytes(const std::string &folder) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0) return -1;
+    return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
+}
 
 // A download started ahead leaves the stale copy in place: it commits by rename at its own turn,
-// so a failure earlier in the list keeps every later file as it was.
+// so a failure earlier in the list keeps every later file as it was. Its body may not pass the
+// listed size (else the file cap) nor eat into the free-space reserve.
 void StartDownload(Entry &entry) {
-    entry.download = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl(entry.info->fileName));
+    int64_t limit = entry.info->size ? *entry.info->size : HotUpdateLimits::MaxFileBytes;
+    if (int64_t free = FreeBytes(HotUpdateManager::DownloadDataPath); free >= 0) {
+        int64_t room = free - HotUpdateLimits::FreeSpaceReserve;
+        if (room < (entry.info->size ? *entry.info->size : 1)) {
+            entry.startError = "not enough free space in " + HotUpdateManager::DownloadDataPath + " for " +
+                               entry.info->fileName + ": " + std::to_string(free) + " bytes free, " +
+                               std::to_string(HotUpdateLimits::FreeSpaceReserve) + " kept in reserve";
+            return;
+        }
+        if (!entry.info->size) limit = std::min(limit, room);
+    }
+    entry.download = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl(detail::EncodePath(entry.info->fileName)));
     entry.download->SetDownloadFile(entry.path);
+    if (limit > 0) entry.download->SetMaxBodyBytes(limit);
     entry.download->Send();
+}
+
+// Temporary files of downloads that a killed process left behind; only this stage's pattern.
+void RemoveLeftoverTemporaries(const std::string &folder) {
+    if (!Files::DirectoryExists(folder)) return;
+    for (const std::string &name : Files::ListFiles(folder))
+        if (detail::IsDownloadTemporary(name)) Files::Delete(folder + "/" + name);
+}
+
+// The signed text: the hot-update version and the list's bytes, so a list cannot be served
+// under another version than the one it was published for.
+std::string SignedListText(const std::string &hotVersion, const std::string &listBytes) {
+    return "zemra update list\n" + hotVersion + "\n" + listBytes;
 }
 
 void DisposeAll(std::vector<Entry> &entries) {
@@ -100,8 +151,23 @@ std::optional<HotUpdateList> InitializeRequest::ParseList(const std::string &jso
         const JsonValue &item = list->At(i);
         const JsonValue *name = item.IsObject() ? item.Find("fileName") : nullptr;
         const JsonValue *hash = item.IsObject() ? item.Find("hash") : nullptr;
+        const JsonValue *size = item.IsObject() ? item.Find("size") : nullptr;
+        const std::string at = "updateList.json entry " + std::to_string(i);
         if (!name || !name->IsString() || (hash && !hash->IsNull() && !hash->IsString())) {
-            error = "updateList.json entry " + std::to_string(i) + " needs a text \"fileName\" and a text \"hash\"";
+            error = at + " needs a text \"fileName\" and a text \"hash\"";
+            return std::nullopt;
+        }
+        // A hash that is given must be one: an empty one would let a missing file count as current.
+        if (hash && hash->IsString() && !detail::IsMd5Hex(hash->AsString())) {
+            error = at + ": hash '" + detail::Abbreviated(hash->AsString(), 64) + "' is not 32 hex digits";
+            return std::nullopt;
+        }
+        if (size && !size->IsNull() && (!size->IsInteger() || size->ToInt64() < 0)) {
+            error = at + ": \"size\" is not a byte count";
+            return std::nullopt;
+        }
+        if (detail::HasControlCharacter(name->AsString())) {
+            error = at + ": the name holds a control character";
             return std::nullopt;
         }
         try {
@@ -116,8 +182,13 @@ std::optional<HotUpdateList> InitializeRequest::ParseList(const std::string &jso
             error = "updateList.json entry " + std::to_string(i) + ": '" + name->AsString() + "' names no file";
             return std::nullopt;
         }
-        HotUpdateFileInfo info{name->AsString(), std::nullopt};
+        if (detail::IsReservedPersistentName(last)) {
+            error = at + ": '" + name->AsString() + "' would replace " + last + ", which the runtime keeps for itself";
+            return std::nullopt;
+        }
+        HotUpdateFileInfo info{name->AsString(), std::nullopt, std::nullopt};
         if (hash && hash->IsString()) info.hash = hash->AsString();
+        if (size && size->IsInteger()) info.size = size->ToInt64();
         result.list.push_back(std::move(info));
     }
     return result;
@@ -137,13 +208,18 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
         self->Fail("no persistent data folder to update into");
         co_return;
     }
+    RemoveLeftoverTemporaries(HotUpdateManager::DownloadDataPath);
+    const std::string &publicKey = HotUpdateConstConfig::UpdateListPublicKey;
+    if (publicKey.empty())
+        LogConsole::Warning("updateList.json is taken without a signature check: no public key is set");
     const std::string base = HotUpdateConstConfig::CDN + HotUpdateConstConfig::Version;
     HotUpdateManager::SetHost(base);
 
+    const int64_t textLimit = HotUpdateLimits::MaxTextBytes;
     const std::string debugListUrl = HotUpdateManager::GetDownloadDataURl("debugList.config");
     const std::string verUrl = HotUpdateManager::GetDownloadDataURl("ver.config");
-    LightPreloadWebRequestHelper::PreLoad(debugListUrl, std::nullopt);
-    LightPreloadWebRequestHelper::PreLoad(verUrl, std::nullopt);
+    LightPreloadWebRequestHelper::PreLoad(debugListUrl, std::nullopt, textLimit);
+    LightPreloadWebRequestHelper::PreLoad(verUrl, std::nullopt, textLimit);
     // Without a streaming-assets folder there is no package to list; its address would point at "/".
     if (!HotUpdateManager::PlayerDataPath().empty())
         LightPreloadWebRequestHelper::PreLoad(HotUpdateManager::GetBundleDataUrl("bundleList.json"), std::nullopt);
@@ -153,14 +229,18 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
     if (!WebFailed(*debugList) && MatchId(debugList->Text(), manager->OpenId)) {
         LightPreloadWebRequestHelper::Dispose(debugListUrl);
         auto debugVer = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl("debugVer.config"));
+        debugVer->SetMaxBodyBytes(textLimit);
         debugVer->Send();
         co_await detail::WebDone(debugVer);
         if (!WebFailed(*debugVer)) {
-            std::string text = debugVer->Text();
-            LogConsole::Info("获取debug热更版本 " + text);
-            manager->HotUpdateVer = text;
-            manager->DebugUpdate = true;
-            HotUpdateManager::SetHost(base + "/" + text);
+            if (auto text = detail::CleanVersionText(debugVer->Text())) {
+                LogConsole::Info("获取debug热更版本 " + *text);
+                manager->HotUpdateVer = *text;
+                manager->DebugUpdate = true;
+                HotUpdateManager::SetHost(base + "/" + detail::EncodePath(*text));
+            } else {
+                LogConsole::Warning("debugVer.config is empty or invalid (" + debugVer->Url() + "): the normal version applies");
+            }
         }
         debugVer->Dispose();
     }
@@ -173,14 +253,19 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
             LightPreloadWebRequestHelper::Dispose(verUrl);
             co_return;
         }
-        std::string text = ver->Text();
-        manager->HotUpdateVer = text;
-        LogConsole::Info("获取热更版本 " + text);
-        HotUpdateManager::SetHost(base + "/" + text);
+        auto text = detail::CleanVersionText(ver->Text());
         LightPreloadWebRequestHelper::Dispose(verUrl);
+        if (!text) {
+            self->Fail("ver.config is empty or invalid (" + verUrl + ")");
+            co_return;
+        }
+        manager->HotUpdateVer = *text;
+        LogConsole::Info("获取热更版本 " + *text);
+        HotUpdateManager::SetHost(base + "/" + detail::EncodePath(*text));
     }
 
     auto listRequest = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl("updateList.json"));
+    listRequest->SetMaxBodyBytes(HotUpdateLimits::MaxListBytes);
     listRequest->Send();
     co_await detail::WebDone(listRequest);
     if (WebFailed(*listRequest)) {
@@ -192,39 +277,59 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
     std::string listText = listRequest->Text();
     std::string listUrl = listRequest->Url();
     listRequest->Dispose();
+    if (!publicKey.empty()) {
+        // Checked before a byte of the list is read: whoever holds the CDN or the network path
+        // must not choose the code and files this device runs.
+        auto signature = HotUpdateManager::CreateGet(listUrl + ".sig");
+        signature->SetMaxBodyBytes(textLimit);
+        signature->Send();
+        co_await detail::WebDone(signature);
+        bool valid = !WebFailed(*signature) &&
+                     Ed25519::Verify(publicKey, SignedListText(manager->HotUpdateVer, listText), signature->Text());
+        signature->Dispose();
+        if (!valid) {
+            self->Fail("updateList.json signature does not match (" + listUrl + ")");
+            co_return;
+        }
+    }
     std::string parseError;
     auto list = ParseList(listText, parseError);
     if (!list) {
         self->Fail(parseError + "(" + listUrl + ")");
         co_return;
     }
-    LogConsole::Info("获取到更新列表 " + listText);
+    LogConsole::Info("获取到更新列表 " + detail::Abbreviated(listText, LoggedListBytes));
     self->_list = std::move(list);
 
     std::vector<Entry> entries;
     for (const auto &info : self->_list->list)
-        entries.push_back({&info, HotUpdateManager::GetDownloadDataPath(Files::GetFileName(info.fileName)), {}, {}});
+        entries.push_back({&info, HotUpdateManager::GetDownloadDataPath(Files::GetFileName(info.fileName)), {}, {}, {}});
 
-    // Copy from the package what the persistent folder lacks; wait for every copy started.
+    // Copy from the package what the persistent folder lacks, at most MaxParallelCopies at once
+    // (each holds two open files), consumed in list order.
     std::vector<std::pair<const Entry *, std::string>> copies;
     if (!HotUpdateManager::PlayerDataPath().empty()) {
-        for (const auto &entry : entries) {
-            if (Files::Exists(entry.path)) continue;
-            std::string url = HotUpdateManager::GetPlayerDataURl(entry.info->fileName);
-            LightPreloadWebRequestHelper::PreLoad(url, entry.path);
-            copies.emplace_back(&entry, url);
-        }
+        for (const auto &entry : entries)
+            if (!Files::Exists(entry.path))
+                copies.emplace_back(&entry, HotUpdateManager::GetPlayerDataURl(entry.info->fileName));
     }
-    for (const auto &[entry, url] : copies) {
+    size_t started = 0;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        for (; started < copies.size() && started < i + MaxParallelCopies; ++started)
+            LightPreloadWebRequestHelper::PreLoad(copies[started].second, copies[started].first->path);
+        const auto &[entry, url] = copies[i];
         if (Files::Exists(entry->path)) { // made by an earlier entry of this pass (a name listed twice)
             LightPreloadWebRequestHelper::Dispose(url);
             continue;
         }
         auto copy = LightPreloadWebRequestHelper::GetAsync(url);
         co_await detail::WebDone(copy);
-        bool copied = !WebFailed(*copy) && copy->CommitFile();
+        std::string error = copy->Error();
+        bool copied = error.empty() && copy->CommitFile(&error);
         LightPreloadWebRequestHelper::Dispose(url);
         LogConsole::Info((copied ? "包内获取到 " : "包内不存在 ") + entry->info->fileName);
+        // A copy that failed for another reason than a missing file says why (it is downloaded instead).
+        if (!copied && error.rfind("File not found: ", 0) != 0) LogConsole::Warning(error);
     }
     self->SetProgress(0.5f);
 
@@ -235,7 +340,7 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
     std::vector<bool> deferred(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         deferred[i] = uses[entries[i].path] > 1;
-        if (!deferred[i]) entries[i].hash = Utility::ComputeHash(entries[i].path);
+        if (!deferred[i]) entries[i].hash = LocalHash(entries[i].path);
     }
     size_t ahead = 0;
     auto fill = [&](size_t from) {
@@ -244,28 +349,33 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
             if (entry.download && !entry.download->IsDisposed()) ++running;
         for (ahead = std::max(ahead, from); ahead < entries.size() && running < MaxParallelDownloads; ++ahead) {
             auto &entry = entries[ahead];
-            if (deferred[ahead] || entry.download || !NeedsDownload(entry)) continue;
+            if (deferred[ahead] || entry.download || !entry.startError.empty() || !NeedsDownload(entry)) continue;
             StartDownload(entry);
-            ++running;
+            if (entry.download) ++running;
         }
     };
 
     for (size_t i = 0; i < entries.size(); ++i) {
         auto &entry = entries[i];
         LogConsole::Info("比对 " + entry.info->fileName);
-        if (deferred[i]) entry.hash = Utility::ComputeHash(entry.path);
+        if (deferred[i]) entry.hash = LocalHash(entry.path);
         if (!NeedsDownload(entry)) continue;
         manager->HasNewDownload = true;
         LogConsole::Info("存在更新 " + entry.info->fileName);
         Files::Delete(entry.path);
-        if (!entry.download) StartDownload(entry);
+        if (!entry.download && entry.startError.empty()) StartDownload(entry);
+        if (!entry.startError.empty()) {
+            self->Fail(entry.startError);
+            DisposeAll(entries);
+            co_return;
+        }
         fill(i + 1);
         auto download = entry.download;
         co_await detail::WebDone(download);
         std::string failure;
         if (WebFailed(*download)) {
             failure = WebFailureText(*download);
-        } else if (entry.info->hash && download->FileMd5() != *entry.info->hash) {
+        } else if (entry.info->hash && !detail::SameHash(download->FileMd5(), *entry.info->hash)) {
             failure = "hash error :local " + entry.path + " " + download->FileMd5() + " != remote " + *entry.info->hash;
         } else if (std::string commitError; !download->CommitFile(&commitError)) {
             failure = commitError + "(" + download->Url() + ")";

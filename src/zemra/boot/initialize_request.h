@@ -18,14 +18,21 @@
 // differs. Downloads go to a temporary file beside their target, hashed as they arrive, and are
 // renamed into place only when the transfer succeeded and the hash matches; up to
 // MaxParallelDownloads run ahead while results are consumed, logged and reported in list order.
-// A list name that is empty, absolute or has a ".." segment fails the stage before any file is
-// touched; a transfer that stalls for HotUpdateManager::StallSeconds fails it too. Failures end the
-// request with Failed and a message; nothing is retried inside. Main thread only.
+// What a CDN sends is checked before it is used: version texts are trimmed and must name one
+// folder; a list name that is empty, absolute, has a ".." segment or a control character, or that
+// would land on a file the runtime keeps in the data folder, and a hash that is not 32 hex
+// digits, fail the stage before any file is touched; with a public key set the list must carry a
+// valid signature. Transfers are bounded in size (HotUpdateLimits, a listed "size") and rate, and
+// keep a free-space reserve. Temporary files a killed run left are removed at the start.
+// Failures end the request with Failed and a message; nothing is retried inside. Main thread only.
 namespace zemra {
 
 class InitializeRequest : public SingletonRequest<InitializeRequest> {
 public:
     static constexpr int MaxParallelDownloads = 8;
+    static constexpr size_t MaxParallelCopies = 8;
+    // The update list goes into the log up to this many bytes.
+    static constexpr size_t LoggedListBytes = 4096;
 
     // Logs "InitializeAsync", then the singleton-request pattern.
     static std::shared_ptr<InitializeRequest> InitializeAsync(std::function<void(Request &)> completed);

@@ -21,12 +21,14 @@ std::unordered_map<std::string, std::shared_ptr<WebRequest>> &Cache() {
 
 } // namespace
 
-void LightPreloadWebRequestHelper::PreLoad(const std::string &url, const std::optional<std::string> &downloadDataPath) {
+void LightPreloadWebRequestHelper::PreLoad(const std::string &url, const std::optional<std::string> &downloadDataPath,
+                                           int64_t maxBodyBytes) {
     auto &cache = Cache();
     if (cache.count(url)) return;
     LogConsole::Info("预加载 " + url);
     auto request = HotUpdateManager::CreateGet(url);
     if (downloadDataPath) request->SetDownloadFile(*downloadDataPath);
+    if (maxBodyBytes > 0) request->SetMaxBodyBytes(maxBodyBytes);
     cache.emplace(url, request);
     request->Send();
 }
