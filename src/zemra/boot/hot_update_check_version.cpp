@@ -9,9 +9,29 @@
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/formats/json_value.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace zemra {
+namespace {
+
+bool IsVersionCharacter(unsigned char c) { return std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == '+'; }
+
+// Whether `list` names `version` as a whole: the list is split at every character that cannot
+// belong to a version, so "1.0.1,1.0.2", "1.0.1 1.0.2" and "1.0.1;1.0.2" all work, and "1.0.1"
+// does not block 1.0, 1 or 0.1.
+bool ListsVersion(std::string_view list, std::string_view version) {
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = start;
+        while (end < list.size() && IsVersionCharacter(static_cast<unsigned char>(list[end]))) ++end;
+        if (end > start && list.substr(start, end - start) == version) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
 
 std::optional<std::vector<AppVersionItem>> HotUpdateCheckVersion::appVersionList;
 float HotUpdateCheckVersion::timeout = 10;
@@ -151,7 +171,7 @@ void HotUpdateCheckVersion::CheckOnlineAppVersion(
         return;
     }
     LogConsole::Info("app Version Item .ver  =" + item->ver + "  Application.version = " + installedVersion);
-    if (item->ver.find(installedVersion) != std::string::npos) {
+    if (ListsVersion(item->ver, installedVersion)) {
         appVersionItemUrl = item->url;
         VersionCheck = VersionCheckType::StopVersion;
         if (stopVersion) stopVersion(item->url);

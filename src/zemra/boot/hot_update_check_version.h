@@ -1,7 +1,7 @@
 // The app version gate: compares the installed application version with the CDN's per-channel
 // version list and publishes a verdict in VersionCheck, which the boot polls. StopVersion blocks
-// the listed versions (matched as substrings); SkpVersion offers a newer version; Run lets the game
-// start. When the list cannot be fetched, is empty or has no entry for this build's channel, the
+// the listed versions (whole versions: the list is split at every character that cannot belong
+// to one); SkpVersion offers a newer version; Run lets the game start. When the list cannot be fetched, is empty or has no entry for this build's channel, the
 // verdict is Run with a warning: an outage must not lock every player out. Main thread only.
 #pragma once
 
@@ -34,7 +34,7 @@ enum class ZemraChannel : int32_t {
 
 struct AppVersionItem {
     int32_t channel = 0;
-    std::string ver;     // blocked versions, matched as a substring
+    std::string ver;     // blocked versions, separated by anything but letters, digits and ".-_+"
     std::string Max_ver; // newest version
     std::string url;     // store address
     std::string msg;

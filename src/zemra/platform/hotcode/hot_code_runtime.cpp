@@ -6,6 +6,7 @@
 #include "zemra/platform/formats/md5.h"
 #include "zemra/platform/hotcode/code_image.h"
 #include "zemra/platform/hotcode/detail/elf_section.h"
+#include "zemra/platform/hotcode/detail/image_probe.h"
 
 #include <fmt/format.h>
 
@@ -29,6 +30,8 @@ struct LoadedImage {
 
 struct State {
     IHotCodeRuntime *current = nullptr;
+    std::optional<std::string> probeProgram; // found on first use unless set
+    double loadTimeLimit = HotCodeRuntime::DefaultLoadTimeLimit;
     std::set<std::string, std::less<>> metadata;
     // Images are never unloaded (their types stay registered), so this survives resets.
     std::unordered_map<std::string, LoadedImage> images;
@@ -42,6 +45,8 @@ State &TheState() {
 [[maybe_unused]] const bool registered = ResetRegistry::Register("HotCodeRuntime", [] {
     TheState().current = nullptr;
     TheState().metadata.clear();
+    TheState().probeProgram.reset();
+    TheState().loadTimeLimit = HotCodeRuntime::DefaultLoadTimeLimit;
 });
 
 std::string_view Name(const char *field, size_t capacity) { return std::string_view(field, strnlen(field, capacity)); }
@@ -81,13 +86,13 @@ std::string CheckManifest(const ZemraImageManifest &manifest, const HotCodeRunti
 
 void CollectError(void *context, const char *message) { *static_cast<std::string *>(context) = message ? message : ""; }
 
-// Writes the image into an anonymous memory file and opens it; returns the handle or sets `error`.
-void *OpenFromMemory(const std::string &name, std::string_view bytes, std::string &error) {
+// Writes the image into an anonymous memory file; returns its descriptor, or -1 with `error` set.
+int WriteMemoryFile(const std::string &name, std::string_view bytes, std::string &error) {
     // The name only labels the memory file (in /proc/self/maps); the kernel caps it at 249 bytes.
     int fd = memfd_create(name.substr(0, 200).c_str(), MFD_CLOEXEC);
     if (fd < 0) {
         error = fmt::format("memfd_create failed: {}", std::strerror(errno));
-        return nullptr;
+        return -1;
     }
     size_t done = 0;
     while (done < bytes.size()) {
@@ -96,10 +101,16 @@ void *OpenFromMemory(const std::string &name, std::string_view bytes, std::strin
         if (wrote <= 0) {
             error = fmt::format("cannot write the memory file: {}", std::strerror(errno));
             ::close(fd);
-            return nullptr;
+            return -1;
         }
         done += static_cast<size_t>(wrote);
     }
+    return fd;
+}
+
+// Opens the memory file as a shared object; returns the handle, or null with `error` set (the
+// descriptor is then closed).
+void *OpenMemoryFile(int fd, std::string &error) {
     std::string path = fmt::format("/proc/self/fd/{}", fd);
     void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -147,6 +158,12 @@ void HotCodeRuntime::SetCurrent(IHotCodeRuntime *runtime) { TheState().current =
 HotCodeRuntime &HotCodeRuntime::Real() {
     static HotCodeRuntime runtime;
     return runtime;
+}
+
+void HotCodeRuntime::SetProbeProgram(std::string path) { TheState().probeProgram = std::move(path); }
+
+void HotCodeRuntime::SetLoadTimeLimit(double seconds) {
+    TheState().loadTimeLimit = seconds > 0 ? seconds : DefaultLoadTimeLimit;
 }
 
 int HotCodeRuntime::ProcessBuildMode() { return ZEMRA_BUILD_MODE; }
@@ -238,8 +255,18 @@ CodeLoadResult HotCodeRuntime::LoadAssembly(const std::string &name, std::string
     if (std::string why = ReadManifest(bytes, manifest); !why.empty()) return fail(why);
     if (std::string why = CheckManifest(manifest, *this); !why.empty()) return fail(why);
 
+    if (std::string why = detail::CheckElfLoadable(bytes); !why.empty()) return fail(why);
+
     std::string error;
-    void *handle = OpenFromMemory(name, bytes, error);
+    int fd = WriteMemoryFile(name, bytes, error);
+    if (fd < 0) return fail(error);
+    auto &state = TheState();
+    if (!state.probeProgram) state.probeProgram = detail::FindProbeProgram();
+    if (std::string why = detail::ProbeImage(fd, *state.probeProgram, state.loadTimeLimit); !why.empty()) {
+        ::close(fd);
+        return fail(why);
+    }
+    void *handle = OpenMemoryFile(fd, error);
     if (!handle) return fail(error);
     auto entry = reinterpret_cast<ZemraImageEntry>(dlsym(handle, kImageEntrySymbol));
     // From here on the image stays mapped: its constructors have run and may have registered

@@ -1,8 +1,9 @@
 // The hot-code runtime: supplementary metadata for the ahead-of-time modules (kAotModules), then
 // code images loaded from bytes (written to an anonymous memory file and opened as shared objects;
 // their entry point registers their module and types). An image is checked before any of its code
-// runs: ELF for this machine, a manifest, the same build mode as the process, and for every module
-// it requires loaded metadata of the same ABI version. Images stay loaded for the process: loading
+// runs: ELF for this machine whose segments and dynamic section lie inside the file, a manifest,
+// the same build mode as the process, and for every module it requires loaded metadata of the
+// same ABI version; then it is loaded once in a probe process that must neither crash nor hang. Images stay loaded for the process: loading
 // the same name and hash again is a no-op reported as already loaded, another hash is refused.
 // Failures come back as codes and error texts, never as exceptions. Main thread only.
 #pragma once
@@ -63,6 +64,13 @@ public:
     CodeLoadResult LoadAssembly(const std::string &name, std::string_view bytes) override;
 
     bool IsMetadataLoaded(std::string_view module) const;
+
+    // An image is first loaded by the probe program in a process of its own, which must finish
+    // within the time limit (a setting; 10 s by default).
+    static constexpr double DefaultLoadTimeLimit = 10;
+    static void SetLoadTimeLimit(double seconds);
+    // The probe program; by default zemra-image-probe beside this executable or in ../bin from it.
+    static void SetProbeProgram(std::string path);
     // The sanitizer this build uses (0 none, 1 address, 2 thread); images must match it.
     static int ProcessBuildMode();
     // "no sanitizer", "the address sanitizer", "the thread sanitizer", for messages.

@@ -5,4 +5,7 @@ zemra_code_image(TestGood PACKAGE_DIR ${package} SOURCES ${dir}/good_image.cpp
                  CORE_BYTES ${package}/core.bytes)
 zemra_code_image(TestThrowing PACKAGE_DIR ${package} SOURCES ${dir}/throwing_image.cpp)
 zemra_code_image(TestNoEntry PACKAGE_DIR ${package} SOURCES ${dir}/no_entry_image.cpp)
-add_dependencies(platform_hotcode_tests TestGood_package TestThrowing_package TestNoEntry_package)
+zemra_code_image(TestHanging PACKAGE_DIR ${package} SOURCES ${dir}/hanging_image.cpp)
+zemra_code_image(TestCrashing PACKAGE_DIR ${package} SOURCES ${dir}/crashing_image.cpp)
+add_dependencies(platform_hotcode_tests TestGood_package TestThrowing_package TestNoEntry_package TestHanging_package
+                 TestCrashing_package)

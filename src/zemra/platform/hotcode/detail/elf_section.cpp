@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <elf.h>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace zemra::detail {
 namespace {
@@ -20,17 +23,29 @@ bool Fits(std::string_view image, uint64_t offset, uint64_t size) {
     return offset <= image.size() && size <= image.size() - offset;
 }
 
+// The ELF header of a shared object for this machine, or the reason there is none.
+std::string ReadHeader(std::string_view image, Elf64_Ehdr &header) {
+    if (image.size() < SELFMAG || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0) return "not an ELF file";
+    if (image.size() < sizeof(Elf64_Ehdr)) return "the ELF header is cut short";
+    std::memcpy(&header, image.data(), sizeof header);
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB)
+        return "not a 64-bit little-endian ELF file";
+    if (header.e_type != ET_DYN) return "not an ELF shared object";
+    if (header.e_machine != kMachine) return "built for another machine";
+    return {};
+}
+
+template <typename T> T At(std::string_view image, uint64_t offset) {
+    T value;
+    std::memcpy(&value, image.data() + offset, sizeof value);
+    return value;
+}
+
 } // namespace
 
 ElfSection FindElfSection(std::string_view image, std::string_view name) {
-    if (image.size() < SELFMAG || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0) return Fail("not an ELF file");
-    if (image.size() < sizeof(Elf64_Ehdr)) return Fail("the ELF header is cut short");
     Elf64_Ehdr header;
-    std::memcpy(&header, image.data(), sizeof header);
-    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB)
-        return Fail("not a 64-bit little-endian ELF file");
-    if (header.e_type != ET_DYN) return Fail("not an ELF shared object");
-    if (header.e_machine != kMachine) return Fail("built for another machine");
+    if (std::string why = ReadHeader(image, header); !why.empty()) return Fail(why);
     if (header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0 || header.e_shstrndx >= header.e_shnum ||
         !Fits(image, header.e_shoff, uint64_t{header.e_shnum} * sizeof(Elf64_Shdr)))
         return Fail("the ELF section table is damaged");
@@ -53,6 +68,83 @@ ElfSection FindElfSection(std::string_view image, std::string_view name) {
         return ElfSection{image.substr(entry.sh_offset, entry.sh_size), {}};
     }
     return Fail("no " + std::string(name) + " section");
+}
+
+std::string CheckElfLoadable(std::string_view image) {
+    Elf64_Ehdr header;
+    if (std::string why = ReadHeader(image, header); !why.empty()) return why;
+    if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 || header.e_phnum >= PN_XNUM ||
+        !Fits(image, header.e_phoff, uint64_t{header.e_phnum} * sizeof(Elf64_Phdr)))
+        return "the ELF program headers are damaged";
+    std::vector<Elf64_Phdr> loads;
+    std::optional<Elf64_Phdr> dynamic;
+    constexpr uint64_t MaxSegment = uint64_t{1} << 32;
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        auto segment = At<Elf64_Phdr>(image, header.e_phoff + i * sizeof(Elf64_Phdr));
+        if (segment.p_type == PT_LOAD) {
+            bool aligned = segment.p_align <= 1 || ((segment.p_align & (segment.p_align - 1)) == 0 &&
+                                                    segment.p_offset % segment.p_align == segment.p_vaddr % segment.p_align);
+            if (!Fits(image, segment.p_offset, segment.p_filesz) || segment.p_filesz > segment.p_memsz ||
+                segment.p_memsz > MaxSegment || segment.p_vaddr > MaxSegment || !aligned)
+                return "an ELF loaded segment lies outside the file";
+            loads.push_back(segment);
+        } else if (segment.p_type == PT_DYNAMIC) {
+            if (dynamic || !Fits(image, segment.p_offset, segment.p_filesz) || segment.p_filesz % sizeof(Elf64_Dyn))
+                return "the ELF dynamic section is damaged";
+            dynamic = segment;
+        }
+    }
+    if (loads.empty()) return "the ELF file has no loaded segment";
+    if (!dynamic) return "the ELF file has no dynamic section";
+    // Addresses the loader reads must be backed by file bytes of a loaded segment.
+    auto inFile = [&](uint64_t address, uint64_t size) {
+        for (const auto &load : loads)
+            if (address >= load.p_vaddr && size <= load.p_filesz && address - load.p_vaddr <= load.p_filesz - size)
+                return true;
+        return false;
+    };
+    std::unordered_map<int64_t, uint64_t> values;
+    bool ended = false;
+    for (uint64_t at = dynamic->p_offset; at < dynamic->p_offset + dynamic->p_filesz; at += sizeof(Elf64_Dyn)) {
+        auto entry = At<Elf64_Dyn>(image, at);
+        if (entry.d_tag == DT_NULL) {
+            ended = true;
+            break;
+        }
+        values[entry.d_tag] = entry.d_un.d_val;
+    }
+    if (!ended) return "the ELF dynamic section has no end";
+    auto value = [&](int64_t tag) -> std::optional<uint64_t> {
+        auto found = values.find(tag);
+        return found == values.end() ? std::nullopt : std::optional<uint64_t>(found->second);
+    };
+    struct Table {
+        int64_t address, size;
+        const char *name;
+    } tables[] = {
+        {DT_STRTAB, DT_STRSZ, "string table"},      {DT_RELA, DT_RELASZ, "relocations"},
+        {DT_JMPREL, DT_PLTRELSZ, "PLT relocations"}, {DT_INIT_ARRAY, DT_INIT_ARRAYSZ, "initialisers"},
+        {DT_FINI_ARRAY, DT_FINI_ARRAYSZ, "finalisers"},
+    };
+    for (const auto &table : tables) {
+        auto address = value(table.address);
+        if (!address) continue;
+        uint64_t size = value(table.size).value_or(0);
+        if (size > MaxSegment || !inFile(*address, size))
+            return std::string("the ELF ") + table.name + " lie outside the loaded segments";
+    }
+    for (int64_t tag : {DT_SYMTAB, DT_HASH, DT_GNU_HASH, DT_VERSYM, DT_VERNEED, DT_VERDEF})
+        if (auto address = value(tag); address && !inFile(*address, 1))
+            return "an ELF dynamic table lies outside the loaded segments";
+    uint64_t strings = value(DT_STRSZ).value_or(0);
+    for (int64_t tag : {DT_SONAME, DT_RPATH, DT_RUNPATH})
+        if (auto offset = value(tag); offset && *offset >= strings) return "an ELF dynamic name lies outside its table";
+    for (uint64_t at = dynamic->p_offset; at < dynamic->p_offset + dynamic->p_filesz; at += sizeof(Elf64_Dyn)) {
+        auto entry = At<Elf64_Dyn>(image, at);
+        if (entry.d_tag == DT_NULL) break;
+        if (entry.d_tag == DT_NEEDED && entry.d_un.d_val >= strings) return "an ELF dynamic name lies outside its table";
+    }
+    return {};
 }
 
 } // namespace zemra::detail
