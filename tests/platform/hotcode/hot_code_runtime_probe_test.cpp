@@ -107,6 +107,7 @@ TEST(HotCodeRuntimeTest, AnImageThatHangsOrCrashesWhileLoadingFailsAndThisProces
     CodeLoadResult hung = HotCodeRuntime::Real().LoadAssembly("TestHanging.so", Image("TestHanging"));
     EXPECT_FALSE(hung.ok);
     EXPECT_EQ(hung.error, "code image TestHanging.so: it did not finish loading within 1 s");
+    HotCodeRuntime::SetLoadTimeLimit(60); // a sanitizer's crash report takes its time on a loaded machine
     CodeLoadResult crashed = HotCodeRuntime::Real().LoadAssembly("TestCrashing.so", Image("TestCrashing"));
     EXPECT_FALSE(crashed.ok);
     EXPECT_NE(crashed.error.find("code image TestCrashing.so: it crashed a test load"), std::string::npos)
