@@ -4,6 +4,7 @@
 
 #include "zemra/platform/formats/md5.h"
 #include "zemra/platform/hotcode/aot_modules.h"
+#include "zemra/platform/hotcode/detail/elf_section.h"
 
 #include "support/temp_dir.h"
 
@@ -128,12 +129,28 @@ TEST(HotCodeRuntimeTest, WithoutTheProbeProgramNothingIsLoaded) {
 TEST(HotCodeRuntimeTest, ByteMutatedImagesNeverTakeThisProcessDown) {
     LoadFrameworkMetadata();
     HotCodeRuntime::SetLoadTimeLimit(1);
-    const std::string good = Image("TestGood");
+    // An image without an entry point, so that what is exercised is the system loader alone: the
+    // bytes it reads before any code runs, the headers and the dynamic section with the tables it
+    // points to (the code itself is vouched for by the list's hash and signature).
+    const std::string good = Image("TestNoEntry");
+    auto header = Read<Elf64_Ehdr>(good, 0);
+    std::vector<std::pair<size_t, size_t>> areas = {{0, header.e_phoff + header.e_phnum * sizeof(Elf64_Phdr)}};
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        auto segment = Read<Elf64_Phdr>(good, header.e_phoff + i * sizeof(Elf64_Phdr));
+        if (segment.p_type == PT_DYNAMIC) areas.emplace_back(segment.p_offset, segment.p_filesz);
+    }
+    for (const char *section : {".rela.dyn", ".rela.plt", ".dynsym", ".dynstr", ".gnu.hash"}) {
+        auto found = detail::FindElfSection(good, section);
+        if (found.error.empty()) areas.emplace_back(found.bytes.data() - good.data(), found.bytes.size());
+    }
     std::mt19937 random(20261225);
     int refused = 0;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 40; ++i) {
         std::string image = good;
-        for (int n = 0; n < 4; ++n) image[random() % image.size()] = static_cast<char>(random());
+        for (int n = 0; n < 3; ++n) {
+            auto [start, size] = areas[random() % areas.size()];
+            image[start + random() % size] = static_cast<char>(random());
+        }
         // Each under its own name: every one is a new image to the runtime.
         CodeLoadResult result = HotCodeRuntime::Real().LoadAssembly("Mutant" + std::to_string(i) + ".so", image);
         if (!result.ok) ++refused;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <elf.h>
+#include <algorithm>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -133,10 +135,101 @@ std::string CheckElfLoadable(std::string_view image) {
         if (size > MaxSegment || !inFile(*address, size))
             return std::string("the ELF ") + table.name + " lie outside the loaded segments";
     }
+    // Relocations are writes the loader makes without looking: each must land inside the image.
+    auto inImage = [&](uint64_t address, uint64_t size) {
+        for (const auto &load : loads)
+            if (address >= load.p_vaddr && address - load.p_vaddr <= load.p_memsz && load.p_memsz - (address - load.p_vaddr) >= size)
+                return true;
+        return false;
+    };
+    auto fileOffset = [&](uint64_t address) {
+        for (const auto &load : loads)
+            if (address >= load.p_vaddr && address - load.p_vaddr < load.p_filesz) return load.p_offset + (address - load.p_vaddr);
+        return uint64_t{0};
+    };
+    uint64_t strings = value(DT_STRSZ).value_or(0);
+    if (value(DT_RELR)) return "the ELF file uses packed relocations, which are not read here";
+    // The symbol table's size is not in the dynamic section: take it from its section header and
+    // check that every index the loader follows (hash chains, relocations) stays inside it, and
+    // every name inside the string table.
+    uint64_t symbols = 0;
+    if (auto symtab = value(DT_SYMTAB)) {
+        ElfSection dynsym = FindElfSection(image, ".dynsym");
+        if (!dynsym.error.empty() || dynsym.bytes.size() % sizeof(Elf64_Sym) != 0 ||
+            fileOffset(*symtab) != static_cast<uint64_t>(dynsym.bytes.data() - image.data()) ||
+            !inFile(*symtab, dynsym.bytes.size()))
+            return "the ELF symbol table does not match its section";
+        symbols = dynsym.bytes.size() / sizeof(Elf64_Sym);
+        for (uint64_t i = 0; i < symbols; ++i)
+            if (At<Elf64_Sym>(dynsym.bytes, i * sizeof(Elf64_Sym)).st_name >= strings && i > 0)
+                return "an ELF symbol name lies outside its table";
+    }
+    if (auto hash = value(DT_GNU_HASH)) {
+        if (!inFile(*hash, 16)) return "the ELF hash table lies outside the loaded segments";
+        uint64_t at = fileOffset(*hash);
+        uint32_t buckets = At<uint32_t>(image, at), offset = At<uint32_t>(image, at + 4),
+                 bloom = At<uint32_t>(image, at + 8);
+        uint64_t size = 16 + uint64_t{bloom} * 8 + uint64_t{buckets} * 4 + (symbols > offset ? (symbols - offset) * 4 : 0);
+        if (buckets == 0 || offset > symbols || !inFile(*hash, size)) return "the ELF hash table is damaged";
+        for (uint32_t i = 0; i < buckets; ++i) {
+            uint32_t first = At<uint32_t>(image, at + 16 + uint64_t{bloom} * 8 + uint64_t{i} * 4);
+            if (first != 0 && (first < offset || first >= symbols)) return "the ELF hash table is damaged";
+        }
+        // A chain ends at an entry with its low bit set; the last symbol's entry must end one.
+        if (symbols > offset) {
+            uint64_t chains = at + 16 + uint64_t{bloom} * 8 + uint64_t{buckets} * 4;
+            if ((At<uint32_t>(image, chains + (symbols - 1 - offset) * 4) & 1) == 0) return "the ELF hash table is damaged";
+        }
+    }
+    if (auto hash = value(DT_HASH)) {
+        if (!inFile(*hash, 8)) return "the ELF hash table lies outside the loaded segments";
+        uint64_t at = fileOffset(*hash);
+        uint32_t buckets = At<uint32_t>(image, at), chain = At<uint32_t>(image, at + 4);
+        if (chain != symbols || !inFile(*hash, 8 + (uint64_t{buckets} + chain) * 4)) return "the ELF hash table is damaged";
+        for (uint64_t i = 0; i < uint64_t{buckets} + chain; ++i)
+            if (At<uint32_t>(image, at + 8 + i * 4) >= symbols) return "the ELF hash table is damaged";
+    }
+    if (auto versions = value(DT_VERSYM); versions && !inFile(*versions, symbols * 2))
+        return "the ELF symbol versions lie outside the loaded segments";
+    // Version records are linked lists of offsets; each must stay inside the file-backed image.
+    for (auto [tag, count, needs] : {std::tuple{DT_VERNEED, DT_VERNEEDNUM, true}, std::tuple{DT_VERDEF, DT_VERDEFNUM, false}}) {
+        auto address = value(tag);
+        if (!address) continue;
+        uint64_t records = value(count).value_or(0), record = *address;
+        if (records > 4096) return "the ELF version records are damaged";
+        for (uint64_t r = 0; r < records; ++r) {
+            if (!inFile(record, 16)) return "the ELF version records are damaged";
+            uint64_t at = fileOffset(record);
+            uint16_t auxCount = At<uint16_t>(image, at + 2 + (needs ? 0 : 2));
+            uint32_t auxOffset = At<uint32_t>(image, at + (needs ? 8 : 12)), next = At<uint32_t>(image, at + (needs ? 12 : 16));
+            if (needs && At<uint32_t>(image, at + 4) >= strings) return "the ELF version records are damaged";
+            uint64_t aux = record + auxOffset;
+            for (uint16_t a = 0; a < auxCount; ++a) {
+                if (!inFile(aux, needs ? 16 : 8)) return "the ELF version records are damaged";
+                uint64_t auxAt = fileOffset(aux);
+                if (At<uint32_t>(image, auxAt + (needs ? 8 : 0)) >= strings) return "the ELF version records are damaged";
+                uint32_t step = At<uint32_t>(image, auxAt + (needs ? 12 : 4));
+                if (step == 0) break;
+                aux += step;
+            }
+            if (next == 0) break;
+            record += next;
+        }
+    }
+    for (auto [table, size] : {std::pair{DT_RELA, DT_RELASZ}, std::pair{DT_JMPREL, DT_PLTRELSZ}}) {
+        auto address = value(table);
+        if (!address) continue;
+        if (table == DT_JMPREL && value(DT_PLTREL).value_or(DT_RELA) != DT_RELA) return "the ELF PLT relocations are not RELA";
+        uint64_t bytes = value(size).value_or(0), at = fileOffset(*address);
+        for (uint64_t done = 0; done + sizeof(Elf64_Rela) <= bytes; done += sizeof(Elf64_Rela)) {
+            auto relocation = At<Elf64_Rela>(image, at + done);
+            if (!inImage(relocation.r_offset, sizeof(uint64_t))) return "an ELF relocation writes outside the image";
+            if (ELF64_R_SYM(relocation.r_info) >= std::max<uint64_t>(symbols, 1)) return "an ELF relocation names no symbol";
+        }
+    }
     for (int64_t tag : {DT_SYMTAB, DT_HASH, DT_GNU_HASH, DT_VERSYM, DT_VERNEED, DT_VERDEF})
         if (auto address = value(tag); address && !inFile(*address, 1))
             return "an ELF dynamic table lies outside the loaded segments";
-    uint64_t strings = value(DT_STRSZ).value_or(0);
     for (int64_t tag : {DT_SONAME, DT_RPATH, DT_RUNPATH})
         if (auto offset = value(tag); offset && *offset >= strings) return "an ELF dynamic name lies outside its table";
     for (uint64_t at = dynamic->p_offset; at < dynamic->p_offset + dynamic->p_filesz; at += sizeof(Elf64_Dyn)) {

@@ -18,7 +18,8 @@ extern char **environ;
 namespace zemra::detail {
 namespace {
 
-constexpr int ImageFd = 3; // where the probe finds the image
+constexpr int ImageFd = 3;  // where the probe finds the image
+constexpr int ReasonFd = 4; // where it writes the loader's reason for refusing it
 
 struct Actions {
     posix_spawn_file_actions_t actions;
@@ -43,8 +44,21 @@ std::string ProbeImage(int fd, const std::string &program, double timeLimitSecon
     int source = fd;
     if (fd == ImageFd) source = ::fcntl(fd, F_DUPFD_CLOEXEC, ImageFd + 1);
     if (source < 0) return fmt::format("the image probe cannot be started: {}", std::strerror(errno));
+    int reason[2];
+    if (::pipe2(reason, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (source != fd) ::close(source);
+        return fmt::format("the image probe cannot be started: {}", std::strerror(errno));
+    }
+    struct Closer {
+        int *fds;
+        ~Closer() {
+            ::close(fds[0]);
+            if (fds[1] >= 0) ::close(fds[1]);
+        }
+    } closer{reason};
     Actions files;
     posix_spawn_file_actions_adddup2(&files.actions, source, ImageFd);
+    posix_spawn_file_actions_adddup2(&files.actions, reason[1], ReasonFd);
     posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files.actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files.actions, 2, "/dev/null", O_WRONLY, 0);
@@ -52,6 +66,8 @@ std::string ProbeImage(int fd, const std::string &program, double timeLimitSecon
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, program.c_str(), &files.actions, nullptr, argv, environ);
     if (source != fd) ::close(source);
+    ::close(reason[1]);
+    reason[1] = -1;
     if (spawned != 0) return fmt::format("the image probe cannot be started: {}", std::strerror(spawned));
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeLimitSeconds);
@@ -69,9 +85,14 @@ std::string ProbeImage(int fd, const std::string &program, double timeLimitSecon
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (WIFSIGNALED(status)) return fmt::format("it crashed a test load (signal {})", WTERMSIG(status));
-    // 0: loaded and entered; 10: the loader refused it (the real load reports why).
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code != 0 && code != 10) return fmt::format("it crashed a test load (exit status {})", code);
+    if (code == 10) {
+        // Not tried again here: what one process's loader refuses, this one's might bind differently.
+        char why[512];
+        ssize_t n = ::read(reason[0], why, sizeof why - 1);
+        return fmt::format("the system loader refused it: {}", n > 0 ? std::string(why, static_cast<size_t>(n)) : "no reason given");
+    }
+    if (code != 0) return fmt::format("it crashed a test load (exit status {})", code);
     return {};
 }
 
