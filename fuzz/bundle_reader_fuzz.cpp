@@ -5,7 +5,7 @@
 #include "zemra/platform/catalog/asset_bundle.h"
 #include "zemra/platform/catalog/asset_kinds.h"
 #include "zemra/platform/catalog/bundle_reader.h"
-#include "zemra/platform/catalog/detail/crc32.h"
+#include "zemra/platform/catalog/bundle_format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     uint32_t indexSize;
     std::memcpy(&indexSize, bytes.data() + 12, 4);
     if (indexSize > size - zemra::bundle_format::kHeaderSize) return 0;
-    uint32_t crc = zemra::detail::Crc32(std::string_view(bytes).substr(zemra::bundle_format::kHeaderSize, indexSize));
+    uint32_t crc =
+        zemra::bundle_format::Checksum(std::string_view(bytes).substr(zemra::bundle_format::kHeaderSize, indexSize));
     std::memcpy(bytes.data() + 16, &crc, 4);
     auto reader = zemra::BundleReader::FromBytes(bytes, "fuzz", &error);
     if (!reader) return 0;

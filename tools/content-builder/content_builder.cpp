@@ -2,20 +2,42 @@
 
 #include "zemra/platform/catalog/asset_kinds.h"
 #include "zemra/platform/catalog/bundle_writer.h"
-#include "zemra/platform/catalog/detail/file_util.h"
 #include "zemra/platform/engine/data_asset.h"
+#include "zemra/platform/engine/files.h"
 #include "zemra/platform/formats/json_value.h"
 #include "zemra/platform/formats/md5.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
 
 namespace zemra {
 namespace {
+
+// Whole-file reads and atomic writes through the engine's files, errors as text naming the file.
+std::optional<std::string> ReadBytes(const std::string &path, std::string &error) {
+    try {
+        auto bytes = Files::ReadAllBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const std::exception &e) {
+        error = e.what();
+        return std::nullopt;
+    }
+}
+
+std::string WriteBytes(const fs::path &path, std::string_view bytes) {
+    try {
+        Files::CreateDirectory(path.parent_path().string());
+        Files::WriteAllText(path.string(), bytes);
+        return {};
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+}
 
 bool IsGroupName(const std::string &name) {
     if (name.empty() || name.size() > 100) return false;
@@ -150,7 +172,7 @@ ContentBuildResult ContentBuilder::Build(const std::string &contentFolder, const
             if (asset.kind.empty()) return fail("no asset kind for " + file);
             if (!keys.insert(asset.key).second) return fail("key " + asset.key + " is used twice");
             std::string readError;
-            auto bytes = detail::ReadWholeFile((fs::path(contentFolder) / file).string(), &readError);
+            auto bytes = ReadBytes((fs::path(contentFolder) / file).string(), readError);
             if (!bytes) return fail(readError);
             asset.bytes = std::move(*bytes);
             grouped[i].push_back(std::move(asset));
@@ -205,7 +227,7 @@ ContentBuildResult ContentBuilder::Build(const std::string &contentFolder, const
         std::string bytes = writer.Bytes();
         const std::string &bundleName = bundleNames[i];
         bool remote = g.remote || g.onDemandPack.has_value();
-        std::string writeError = detail::WriteFileAtomically(((remote ? cdn : package) / bundleName).string(), bytes);
+        std::string writeError = WriteBytes((remote ? cdn : package) / bundleName, bytes);
         if (!writeError.empty()) return fail(writeError);
         (remote ? result.remoteBundles : result.localBundles).push_back(bundleName);
         catalog.bundles.push_back({bundleName,
@@ -241,7 +263,7 @@ ContentBuildResult ContentBuilder::Build(const std::string &contentFolder, const
         {cdn / "catalog.hash", result.catalogHash},
     };
     for (const auto &[path, text] : outputs) {
-        std::string writeError = detail::WriteFileAtomically(path.string(), text);
+        std::string writeError = WriteBytes(path, text);
         if (!writeError.empty()) return fail(writeError);
     }
     result.packageFolder = package.string();

@@ -1,8 +1,6 @@
 #include "zemra/core/logger.h"
 
 #include "zemra/base/reset_registry.h"
-#include "zemra/core/debugger.h"
-#include "zemra/core/default_logger.h"
 
 namespace zemra {
 namespace {
@@ -30,13 +28,6 @@ void Logger::Error(const std::string &message) {
 }
 void Logger::Assert(bool condition, const std::string &message) {
     if (auto *sink = Current()) sink->Assert(condition, message);
-}
-
-void DefaultLogger::Log(const std::string &message) { Debugger::Log(message); }
-void DefaultLogger::Warn(const std::string &message) { Debugger::LogWarning(message); }
-void DefaultLogger::Error(const std::string &message) { Debugger::LogError(message); }
-void DefaultLogger::Assert(bool condition, const std::string &message) {
-    if (!condition) Debugger::LogAssertion(message);
 }
 
 } // namespace zemra

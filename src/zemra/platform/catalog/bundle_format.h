@@ -4,8 +4,11 @@
 // are little-endian.
 #pragma once
 
+#include "zemra/platform/catalog/detail/crc32.h"
+
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zemra::bundle_format {
 
@@ -18,6 +21,9 @@ inline constexpr uint32_t kMaxKindLength = 64;
 inline constexpr uint32_t kMaxIndexSize = 64u << 20;
 // name length (2) + kind length (2) + offset (8) + length (8) + crc (4), without the texts.
 inline constexpr uint32_t kFixedEntrySize = 24;
+
+// The checksum of the index and of each payload (CRC-32).
+inline uint32_t Checksum(std::string_view bytes) { return detail::Crc32(bytes); }
 
 } // namespace zemra::bundle_format
 

@@ -1,10 +1,10 @@
 #include "zemra/platform/engine/behaviour.h"
 
 #include "zemra/base/type_name.h"
-#include "zemra/platform/engine/detail/dispatch_scope.h"
 #include "zemra/platform/engine/detail/engine_core.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/scene_object.h"
+#include "zemra/platform/tasks/dispatch_scope.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "zemra/platform/engine/engine.h"
 
 #include "zemra/platform/engine/debug_lines.h"
-#include "zemra/platform/engine/detail/dispatch_scope.h"
 #include "zemra/platform/engine/detail/engine_core.h"
 #include "zemra/platform/engine/detail/engine_state.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/time.h"
+#include "zemra/platform/tasks/dispatch_scope.h"
 #include "zemra/platform/tasks/frame_scheduler.h"
 #include "zemra/platform/tasks/worker_pool.h"
 
@@ -38,6 +38,10 @@ std::function<void()> &EndOfFrameHook() {
 EngineState &S() { return TheEngineState(); }
 
 void LogEscaped(const std::string &context) { LogConsole::Exception(std::current_exception(), context); }
+
+// The task layer sits below the engine and logs through it.
+const bool taskLogInstalled =
+    (SetUnobservedExceptionSink([](const std::exception_ptr &e) { LogConsole::Exception(e, "task"); }), true);
 
 } // namespace
 
@@ -130,7 +134,7 @@ void EngineCore::Step(float dt) {
     EndFrame end;
 
     Time::AdvanceFrame(dt);
-    FrameScheduler::AdvanceClock(Time::DeltaTime());
+    FrameScheduler::AdvanceFrame(Time::DeltaTime());
     DebugLines::Prune(Time::ScaledTime());
 
     try {

@@ -3,11 +3,11 @@
 #include "zemra/base/reset_registry.h"
 #include "zemra/platform/engine/behaviour_types.h"
 #include "zemra/platform/engine/data_node.h"
-#include "zemra/platform/engine/detail/dispatch_scope.h"
 #include "zemra/platform/engine/detail/engine_core.h"
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/time.h"
+#include "zemra/platform/tasks/dispatch_scope.h"
 
 #include <nlohmann/json.hpp>
 
@@ -227,7 +227,7 @@ void Unload(const Scene &scene, bool keepPersistent) {
 void Complete(Pending &p, const Scene &scene) { detail::SceneOperationAccess::Complete(*p.operation, scene); }
 
 void Process(Pending &p) {
-    detail::DispatchScope scope;
+    DispatchScope scope;
     auto &state = S();
     if (p.unloadId != 0) {
         auto it =
@@ -367,7 +367,7 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadScene(const Scene &scene) {
 }
 
 SceneObject *SceneManager::Instantiate(const ObjectDescription &description, SceneObject *parent,
-                                      const std::string &origin) {
+                                       const std::string &origin) {
     if (parent && !parent->IsAlive())
         throw ZemraException("Instantiate under a destroyed scene object '" + parent->Name() + "'");
     std::vector<SceneReference> references;
@@ -375,7 +375,7 @@ SceneObject *SceneManager::Instantiate(const ObjectDescription &description, Sce
     std::vector<PreparedObject> roots;
     roots.push_back(std::move(prepared));
     CheckReferences(references, roots);
-    detail::DispatchScope scope;
+    DispatchScope scope;
     SceneObject *root = EngineCore::NewDormant(roots[0].name, parent, false);
     Build(roots[0], root);
     BindReferences(references, {root});

@@ -1,7 +1,6 @@
 #include "zemra/platform/tasks/frame_scheduler.h"
 
 #include "zemra/base/reset_registry.h"
-#include "zemra/platform/engine/time.h"
 
 #include <vector>
 
@@ -12,6 +11,7 @@ struct State {
     std::vector<FrameWait *> waits; // null = removed, compacted after a pump
     size_t count = 0;
     double clock = 0;
+    int frame = 0; // frames advanced; a wait is checked from the frame after its start
     bool pumping = false;
 };
 
@@ -22,6 +22,7 @@ State &TheState() {
         state.waits.clear();
         state.count = 0;
         state.clock = 0;
+        state.frame = 0;
         state.pumping = false;
     });
     (void)registered;
@@ -45,7 +46,7 @@ FrameWait::~FrameWait() {
 void FrameWait::Register(detail::Suspension suspension) {
     _suspension = suspension;
     _error = nullptr;
-    _startFrame = Time::FrameCount();
+    _startFrame = TheState().frame;
     FrameScheduler::Add(this);
 }
 
@@ -73,7 +74,7 @@ void FrameScheduler::Remove(FrameWait *wait) {
 
 void FrameScheduler::Pump() {
     auto &state = TheState();
-    const int frame = Time::FrameCount();
+    const int frame = state.frame;
     state.pumping = true;
     // Waits added while pumping started this frame and are not checked before the next one.
     const size_t n = state.waits.size();
@@ -100,7 +101,12 @@ void FrameScheduler::Pump() {
     }
 }
 
-void FrameScheduler::AdvanceClock(double scaledDelta) { TheState().clock += scaledDelta; }
+void FrameScheduler::AdvanceFrame(double scaledDelta) {
+    auto &state = TheState();
+    ++state.frame;
+    state.clock += scaledDelta;
+}
+int FrameScheduler::FrameCount() { return TheState().frame; }
 double FrameScheduler::ScaledClock() { return TheState().clock; }
 size_t FrameScheduler::WaitingCount() { return TheState().count; }
 

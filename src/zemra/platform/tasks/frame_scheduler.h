@@ -42,8 +42,11 @@ class FrameScheduler {
 public:
     // Resumes every wait that is over. Called by Engine::Step only.
     static void Pump();
-    // Adds the frame's scaled delta to the clock the delays measure. Called by Engine::Step only.
-    static void AdvanceClock(double scaledDelta);
+    // Starts the next frame: counts it and adds its scaled delta to the clock the delays measure.
+    // Called by Engine::Step only, so the task layer needs nothing of the engine.
+    static void AdvanceFrame(double scaledDelta);
+    // Frames started since start (or the last reset).
+    static int FrameCount();
     // Scaled seconds summed since start (or the last reset).
     static double ScaledClock();
     // Number of waits registered.

@@ -12,6 +12,11 @@
 
 namespace zemra {
 
+// The task layer keeps no log: an exception that no awaiter observes goes to this sink, which the
+// engine installs (its log console) when the library loads. Without one it is dropped.
+using UnobservedExceptionSink = void (*)(const std::exception_ptr &);
+void SetUnobservedExceptionSink(UnobservedExceptionSink sink);
+
 template <typename T = void> class Task;
 
 namespace detail {

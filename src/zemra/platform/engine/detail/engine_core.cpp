@@ -2,7 +2,7 @@
 
 #include "zemra/base/reset_registry.h"
 #include "zemra/base/type_name.h"
-#include "zemra/platform/engine/detail/dispatch_scope.h"
+#include "zemra/platform/tasks/dispatch_scope.h"
 #include "zemra/platform/engine/detail/engine_state.h"
 #include "zemra/platform/engine/log_console.h"
 

@@ -1,8 +1,8 @@
 #include "zemra/platform/tasks/detail/promise_base.h"
 
 #include "zemra/base/reset_registry.h"
-#include "zemra/platform/engine/detail/dispatch_scope.h"
-#include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/tasks/dispatch_scope.h"
+#include "zemra/platform/tasks/task.h"
 
 namespace zemra::detail {
 namespace {
@@ -69,9 +69,15 @@ void PromiseBase::DestroyAll() {
     }
 }
 
+namespace {
+// Wiring set once when the library loads, not state: a reset leaves it as it is.
+UnobservedExceptionSink unobservedSink = nullptr;
+} // namespace
+
 void LogUnobservedException(const std::exception_ptr &e) noexcept {
+    if (!unobservedSink) return;
     try {
-        LogConsole::Exception(e, "task");
+        unobservedSink(e);
     } catch (...) {
         // A failing sink must not take the frame loop down with it.
     }
@@ -84,3 +90,9 @@ void Suspension::Resume() const {
 }
 
 } // namespace zemra::detail
+
+namespace zemra {
+
+void SetUnobservedExceptionSink(UnobservedExceptionSink sink) { detail::unobservedSink = sink; }
+
+} // namespace zemra

@@ -53,7 +53,7 @@ private:
     PromiseBase *_next = nullptr;
 };
 
-// Logs an exception that no awaiter will see, as an exception entry of the log console.
+// Hands an exception that no awaiter will see to the sink the engine installed (dropped without one).
 void LogUnobservedException(const std::exception_ptr &e) noexcept;
 
 // The awaiter every promise of the layer returns from final_suspend.

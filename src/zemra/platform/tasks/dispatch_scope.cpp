@@ -1,10 +1,10 @@
-#include "zemra/platform/engine/detail/dispatch_scope.h"
+#include "zemra/platform/tasks/dispatch_scope.h"
 
 #include "zemra/base/reset_registry.h"
 
 #include <vector>
 
-namespace zemra::detail {
+namespace zemra {
 namespace {
 
 struct State {
@@ -56,4 +56,4 @@ void DispatchScope::ReleaseWhenIdle(std::function<void()> release) {
     state.pending.push_back(std::move(release));
 }
 
-} // namespace zemra::detail
+} // namespace zemra

@@ -1,12 +1,12 @@
 // Marks the stretch of code during which the engine runs user callbacks or resumes coroutines.
 // Memory that such code may still be using (a behaviour destroyed immediately from its own
 // callback, a routine frame stopped while it runs) is released only when the outermost scope
-// ends. Engine and task internals only; main thread only.
+// ends. Used by the engine's frame loop and by task resumption; main thread only.
 #pragma once
 
 #include <functional>
 
-namespace zemra::detail {
+namespace zemra {
 
 class DispatchScope {
 public:
@@ -21,4 +21,4 @@ public:
     static void ReleaseWhenIdle(std::function<void()> release);
 };
 
-} // namespace zemra::detail
+} // namespace zemra
