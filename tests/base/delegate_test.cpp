@@ -20,7 +20,7 @@ void FreeB(int n) { freeCalls -= n; }
 
 using D = Delegate<void(int)>;
 
-TEST(DelegateTest, EqualityTable) {
+TEST(DelegateTest, EqualWhenTargetAndFunctionAreTheSame) {
     Counter a, b;
     auto lambda = D([](int) {});
     struct Case {

@@ -50,7 +50,7 @@ TEST(TypeNameTest, DynamicTypeOfObject) {
     EXPECT_EQ(TypeName(base), "Derived");
 }
 
-TEST(TypeNameTest, DemangledFormsTable) {
+TEST(TypeNameTest, SimpleNamesDropNamespacesAndCountTemplateArguments) {
     struct Case {
         const char *demangled;
         const char *simple;

@@ -7,6 +7,7 @@
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/resources.h"
+#include "zemra/platform/engine/time.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ AppVersionItem Item(int channel, const char *ver, const char *max, const char *u
     return {channel, ver, max, url, ""};
 }
 
-TEST(HotUpdateCheckVersionTest, VerdictTable) {
+TEST(HotUpdateCheckVersionTest, StopsBlockedVersionsAndOffersNewerOnesOfThisChannel) {
     auto store = "https://store/app";
     struct Case {
         const char *what;
@@ -190,6 +191,22 @@ TEST_F(InitAppVersionConfigTest, OutageRetriesThreeTimesThenRuns) {
     EXPECT_TRUE(_log.Contains(LogLevel::Error, " 进行重试 3 failed: "));
     EXPECT_EQ(HotUpdateCheckVersion::VersionCheck, VersionCheckType::Run);
     EXPECT_TRUE(_log.Contains(LogLevel::Warning, "no entry for channel 32"));
+}
+
+TEST_F(InitAppVersionConfigTest, ALaterAttemptRecoversOneSecondAfterAFailure) {
+    const std::string path = "/ForServer/appversion.json";
+    _server.Route(path, test::ServedResponse::Status(503));
+    auto routine = HotUpdateCheckVersion::InitAppVersionConfig();
+    ASSERT_TRUE(test::StepUntil([&] { return !_log.Messages(LogLevel::Error).empty(); }, 30, 0.05f));
+    const double failedAt = Time::ScaledTime();
+    _server.Route(path, test::ServedResponse::Body(R"([{"channel": 32, "ver": "", "Max_ver": "9", "url": "store"}])"));
+    ASSERT_TRUE(test::StepUntil([&] { return Time::ScaledTime() >= failedAt + 0.9; }, 30, 0.05f));
+    EXPECT_EQ(_server.RequestCount(path), 1); // still waiting out the second
+    ASSERT_TRUE(test::StepUntil([&] { return routine.IsCompleted(); }, 30, 0.05f));
+    EXPECT_EQ(_server.RequestCount(path), 2);
+    EXPECT_EQ(_log.Messages(LogLevel::Error).size(), 1u);
+    EXPECT_EQ(HotUpdateCheckVersion::VersionCheck, VersionCheckType::SkpVersion);
+    EXPECT_EQ(HotUpdateCheckVersion::appVersionItemUrl, "store");
 }
 
 TEST_F(InitAppVersionConfigTest, BadFilesCountAsEmpty) {

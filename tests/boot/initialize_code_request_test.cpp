@@ -1,6 +1,7 @@
 #include "boot_cdn.h"
 
 #include "support/fake_hot_code_runtime.h"
+#include "support/web_steps.h"
 #include "zemra/boot/hot_update_const_config.h"
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/initialize_code_request.h"
@@ -98,7 +99,7 @@ TEST_F(InitializeCodeRequestTest, MetadataResultCodes) {
     }
 }
 
-TEST_F(InitializeCodeRequestTest, FailuresTable) {
+TEST_F(InitializeCodeRequestTest, EachFailureEndsTheStageWithItsMessage) {
     struct Case {
         const char *what;
         std::function<void(InitializeCodeRequestTest &)> arrange;
@@ -169,6 +170,19 @@ TEST_F(InitializeCodeRequestTest, TheExpectedHashIsTheLastEntryOfTheCodeFile) {
             EXPECT_NE(code->error().find(c.expected), std::string::npos) << code->error();
         }
     }
+}
+
+TEST_F(InitializeCodeRequestTest, ADoneRequestIsHandedOutAgainAndCompletesAgainWithoutReloading) {
+    auto code = RunBothStages(MergedCode({{"Game.so", "x"}}));
+    ASSERT_EQ(code->result(), Request::Result::Success) << code->error();
+    size_t calls = _fake.Calls().size();
+    int callbacks = 0;
+    _log.Clear();
+    auto again = HotUpdateManager::Instance()->InitializeCodeRequestAsync([&](Request &) { ++callbacks; });
+    EXPECT_EQ(again, code);
+    ASSERT_TRUE(test::StepUntil([&] { return _log.Contains(LogLevel::Info, "InitializeCodeRequest Success with "); }));
+    EXPECT_EQ(callbacks, 0); // a callback given to a call that finds the request is not registered
+    EXPECT_EQ(_fake.Calls().size(), calls);
 }
 
 TEST_F(InitializeCodeRequestTest, TheVerifiedListOutlivesAReset) {

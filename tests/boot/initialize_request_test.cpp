@@ -232,6 +232,59 @@ TEST_F(InitializeRequestTest, AnEntryWithoutHashIsFetchedOnEveryStartAndNeverRej
     EXPECT_EQ(_server.RequestCount("/1.0/v1/free.txt"), 2);
 }
 
+TEST_F(InitializeRequestTest, LogsEachStepAndReportsProgressAtTheListAndAfterTheCopies) {
+    Publish("v1", {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+    test::WriteFile(PackageFile("a.txt"), "alpha");
+    auto request = HotUpdateManager::Instance()->InitializeAsync(nullptr);
+    std::vector<float> progress{request->progress()};
+    ASSERT_TRUE(test::StepUntil([&] {
+        if (request->progress() != progress.back()) progress.push_back(request->progress());
+        return request->CompletedFinished();
+    }));
+    ASSERT_EQ(request->result(), Request::Result::Success) << request->error();
+    EXPECT_EQ(progress, (std::vector<float>{0, 0.1f, 0.5f, 1}));
+    const std::string cdn = _server.Url("/") + "1.0";
+    std::string list = test::ReadFile(VersionDir("v1") / "updateList.json");
+    auto info = _log.Messages(LogLevel::Info);
+    ASSERT_FALSE(info.empty());
+    EXPECT_EQ(info.back().rfind("Initialize Success with ", 0), 0u) << info.back();
+    info.pop_back();
+    EXPECT_EQ(info, (std::vector<std::string>{"InitializeAsync", "RuntimeInitializeAsync",
+                                              "预加载 " + cdn + "/debugList.config", "预加载 " + cdn + "/ver.config",
+                                              "预加载 " + PackageFile("addressable/bundleList.json"), "获取热更版本 v1",
+                                              "获取到更新列表 " + list, "预加载 " + PackageFile("a.txt"),
+                                              "预加载 " + PackageFile("b.txt"), "包内获取到 a.txt", "包内不存在 b.txt",
+                                              "比对 a.txt", "比对 b.txt", "存在更新 b.txt"}));
+}
+
+TEST_F(InitializeRequestTest, DebugVersionFallsBackToTheNormalOne) {
+    struct Case {
+        const char *what;
+        const char *debugList;
+        bool debugVersionPublished;
+        int debugVersionFetches;
+    } cases[] = {
+        {"listed, but no debugVer.config", "player-7", false, 1},
+        {"a list that does not name the player", "someone\nelse", true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        Publish("v1", {{"a.txt", "normal"}});
+        test::WriteFile(_cdn / "1.0" / "debugList.config", c.debugList);
+        std::filesystem::remove(_cdn / "1.0" / "debugVer.config");
+        if (c.debugVersionPublished) test::WriteFile(_cdn / "1.0" / "debugVer.config", "dbg");
+        int before = _server.RequestCount("/1.0/debugVer.config");
+        HotUpdateManager::Instance()->OpenId = "player-7";
+        auto request = RunFirstStage();
+        ASSERT_EQ(request->result(), Request::Result::Success) << request->error();
+        EXPECT_FALSE(HotUpdateManager::Instance()->DebugUpdate);
+        EXPECT_EQ(HotUpdateManager::Instance()->HotUpdateVer, "v1");
+        EXPECT_EQ(PersistentFile("a.txt"), "normal");
+        EXPECT_EQ(_server.RequestCount("/1.0/debugVer.config") - before, c.debugVersionFetches);
+    }
+}
+
 TEST_F(InitializeRequestTest, AFailureKeepsTheStaleCopiesOfLaterEntries) {
     Publish("v1", {{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}, {"d.txt", "delta"}});
     for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"})
@@ -310,7 +363,7 @@ TEST_F(InitializeRequestTest, ListedDebugPlayersGetTheDebugVersion) {
     EXPECT_TRUE(_log.Contains(LogLevel::Info, "获取debug热更版本 dbg"));
 }
 
-TEST_F(InitializeRequestTest, MatchIdTable) {
+TEST_F(InitializeRequestTest, MatchIdComparesTrimmedLinesWithTheCurrentOpenId) {
     auto *manager = HotUpdateManager::Instance();
     struct Case {
         std::optional<std::string> text;

@@ -10,7 +10,7 @@
 namespace zemra {
 namespace {
 
-TEST(UtilityTest, FormatBytesTable) {
+TEST(UtilityTest, FormatBytesUsesTheLargestUnitNotAboveTheValue) {
     struct Case {
         uint64_t bytes;
         const char *text;

@@ -7,7 +7,7 @@
 namespace zemra {
 namespace {
 
-TEST(CompareVersionTest, Table) {
+TEST(CompareVersionTest, PartsCompareAsIntegersAndMissingPartsCountAsZero) {
     struct Case {
         const char *a;
         const char *b;

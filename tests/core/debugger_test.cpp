@@ -29,7 +29,7 @@ Shown Probe() {
             has(LogLevel::Exception, "#exception"), has(LogLevel::Error, "#error"), has(LogLevel::Error, "#assertion")};
 }
 
-TEST(DebuggerTest, LevelsTable) {
+TEST(DebuggerTest, AHigherLevelShowsMoreKindsOfMessage) {
     struct Case {
         bool enable;
         DebuggerLevel level;

@@ -29,6 +29,7 @@ public:
     std::string name;
     bool completeOnStart = false;
     bool throwOnStart = false;
+    bool throwOnUpdate = false, throwOnComplete = false;
     int starts = 0, updates = 0;
 
 protected:
@@ -41,8 +42,12 @@ protected:
     void OnUpdated() override {
         ++updates;
         Note("tick");
+        if (throwOnUpdate) throw std::runtime_error("update failed");
     }
-    void OnCompleted() override { Note("complete"); }
+    void OnCompleted() override {
+        Note("complete");
+        if (throwOnComplete) throw std::runtime_error("complete failed");
+    }
 
 private:
     void Note(const std::string &what) {
@@ -320,6 +325,47 @@ TEST_F(SchedulerTest, ThrowingCallbackLeavesTheRequestUnfinishedAndTheQueueConsi
     EXPECT_TRUE(good->CompletedFinished());
     EXPECT_EQ(log, (std::vector<std::string>{"bad:complete", "kept:tick", "good:complete"}));
     EXPECT_THROW(Scheduler::Enqueue(nullptr), ZemraException);
+}
+
+TEST_F(SchedulerTest, ThrowingOnUpdatedKeepsTheRequestRunningAndTheQueueConsistent) {
+    auto bad = Make("bad", &log);
+    auto after = Make("after", &log);
+    for (auto r : {bad, after}) r->SendRequest();
+    Scheduler::UpdateQueues(); // both start and tick once
+    bad->throwOnUpdate = true;
+    log.clear();
+    EXPECT_THROW(Scheduler::UpdateQueues(), std::runtime_error);
+    RequestQueue *queue = Scheduler::FindQueue("Probe");
+    ASSERT_EQ(queue->processing.size(), 2u);
+    EXPECT_EQ(queue->processing[0], bad);
+    bad->throwOnUpdate = false;
+    after->Finish();
+    Scheduler::UpdateQueues();
+    EXPECT_TRUE(after->CompletedFinished());
+    EXPECT_EQ(log, (std::vector<std::string>{"bad:tick", "bad:tick", "after:complete"}));
+    EXPECT_EQ(bad->updates, 3);
+}
+
+TEST_F(SchedulerTest, ThrowingOnCompletedDropsTheRequestWithoutItsCallbacks) {
+    auto bad = Make("bad", &log);
+    auto good = Make("good", &log);
+    int callbacks = 0;
+    bad->throwOnComplete = true;
+    bad->SetCompleted([&](Request &) { ++callbacks; });
+    for (auto r : {bad, good}) r->SendRequest();
+    Scheduler::UpdateQueues();
+    bad->Finish();
+    good->Finish();
+    log.clear();
+    EXPECT_THROW(Scheduler::UpdateQueues(), std::runtime_error);
+    EXPECT_FALSE(bad->CompletedFinished());
+    EXPECT_EQ(callbacks, 0);
+    RequestQueue *queue = Scheduler::FindQueue("Probe");
+    ASSERT_EQ(queue->processing.size(), 1u); // bad has left; good waits for the next pass
+    EXPECT_EQ(queue->processing[0], good);
+    Scheduler::UpdateQueues();
+    EXPECT_TRUE(good->CompletedFinished());
+    EXPECT_EQ(log, (std::vector<std::string>{"bad:complete", "good:complete"}));
 }
 
 } // namespace

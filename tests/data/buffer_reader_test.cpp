@@ -162,6 +162,12 @@ TEST(BufferReaderTest, TruncatedArrayLeavesTheTargetAlone) {
     std::vector<int16_t> values{42};
     EXPECT_THROW(reader.ReadArray1(values), ZemraException);
     EXPECT_EQ(values, std::vector<int16_t>{42});
+    // A byte list whose payload runs past the end leaves its target as it was too.
+    const Bytes cut{0, 5, 1, 2};
+    BufferReader bytesReader(cut);
+    std::vector<uint8_t> target{9};
+    EXPECT_THROW(bytesReader.ReadValue(target), ZemraException);
+    EXPECT_EQ(target, std::vector<uint8_t>{9});
 }
 
 TEST(BufferReaderTest, ReadValueFillsEachKind) {

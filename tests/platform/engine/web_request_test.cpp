@@ -125,6 +125,20 @@ TEST(WebRequestTest, FollowsRedirectsAndKeepsConnectionsAlive) {
     EXPECT_EQ(server.ConnectionCount(), 1);
 }
 
+TEST(WebRequestTest, ARedirectToAnotherSchemeIsRefused) {
+    LoopbackServer server;
+    test::TempDir folder;
+    test::WriteFile(folder / "secret.txt", "local file");
+    server.Redirect("/to-file", "file://" + (folder / "secret.txt").string());
+    server.Redirect("/to-ftp", "ftp://127.0.0.1/x");
+    for (const char *path : {"/to-file", "/to-ftp"}) {
+        auto request = Fetch(WebRequest::Get(server.Url(path)));
+        EXPECT_TRUE(request->IsNetworkError()) << path;
+        EXPECT_FALSE(request->Error().empty()) << path;
+        EXPECT_EQ(request->Data().find("local file"), std::string::npos) << path;
+    }
+}
+
 TEST(WebRequestTest, UploadsBodyWithHeadersAndMethod) {
     LoopbackServer server;
     server.Route("/echo", ServedResponse::Echo());

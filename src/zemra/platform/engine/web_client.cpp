@@ -20,6 +20,14 @@
 #include <unistd.h>
 #include <vector>
 
+// Sections:
+//   WebAccess        the client's access to a request's private transfer state
+//   ClientState      the one curl multi handle, the running, queued and finished requests
+//   curl transfers   StartCurl (options, protocols, limits), StartQueued, PerformCurl, CurlError
+//   file reads       file:// addresses and plain paths, read off the frame (StartFileRead, ReadFiles)
+//   delivery         Deliver (completions on a later frame), Reset
+//   WebClient        Poll, Wait, SetMaxConcurrent, CloseIdleConnections, Enqueue, Abort, Remove
+
 namespace zemra {
 
 namespace detail {

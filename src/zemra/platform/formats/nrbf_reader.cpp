@@ -7,6 +7,13 @@
 #include <cstring>
 #include <limits>
 
+// Sections (the Parser class holds all but the last):
+//   top level        ReadHeader, ReadTopLevel, ResolveReferences (references resolve after MessageEnd)
+//   bounded reads    Need, U8, I32, Raw, String, Count: every read checks the bytes left first
+//   records          libraries, object records, class layouts and their member values
+//   values           ReadValue, untyped primitives, array items, binary arrays
+//   NrbfReader::Read the entry point: limits checked, a ReadFailure turned into the result's error
+
 namespace zemra {
 
 std::string NrbfError::Text() const { return fmt::format("offset {0} (0x{0:x}): {1}", offset, message); }
