@@ -201,6 +201,8 @@ TEST(EntityManagerTest, DestroyAllEntitiesKeepsTheSingletonAndWarnsAboutStanding
                                          "实体（EntityId(3:1)）未在销毁时注销全局事件（5）"}));
     EXPECT_TRUE(world->Exists(EntityId(1, 1)));
     EXPECT_EQ(world->SingletonEntity()->ComponentCount(), 1);
+    EXPECT_EQ(ThrownMessage([&] { world->SingletonEntity()->DestroySelf(); }),
+              "The singleton entity goes only with all entities (DestroyAllEntities(false) or Destroy())");
     EXPECT_EQ(world->CreateEntity(true)->Id(), EntityId(2, 1)); // versions start again
     int singletonHeard = 0;
     world->AddSingletonEvent(4, [&](EntityEventArgs *) { ++singletonHeard; });

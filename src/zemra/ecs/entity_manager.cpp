@@ -233,6 +233,10 @@ void EntityManager::DestroyEntity(const Entity &entity, bool recycleToTemplatePo
 
 void EntityManager::DestroyEntity(EntityId entityId, bool recycleToTemplatePool) {
     if (!Resolve(entityId)) throw ZemraException(format("实体({0})已经被销毁", entityId.ToString()));
+    // Slot 1 is the singleton's for the manager's whole life: freed, it would go to an ordinary
+    // entity, and the singleton into the pool.
+    if (entityId == singleEntityId)
+        throw ZemraException("The singleton entity goes only with all entities (DestroyAllEntities(false) or Destroy())");
     auto entity = std::move(entities[entityId.Index]);
     freeEntityIds.push_back(entityId.Index);
     ++versionByEntity[entityId.Index];
