@@ -1,6 +1,7 @@
 #include "zemra/boot/hot_update_manager.h"
 
 #include "zemra/base/reset_registry.h"
+#include "zemra/boot/initialize_catalog_request.h"
 #include "zemra/boot/initialize_code_request.h"
 #include "zemra/boot/hot_update_limits.h"
 #include "zemra/boot/initialize_request.h"
@@ -83,9 +84,16 @@ HotUpdateManager::InitializeCodeRequestAsync(std::function<void(Request &)> comp
     return InitializeCodeRequest::InitializeAsync(std::move(completed));
 }
 
+std::shared_ptr<InitializeCatalogRequest>
+HotUpdateManager::InitializeCatalogRequestAsync(std::shared_ptr<ICatalogUserOperation> userOperation,
+                                                std::function<void(Request &)> completed) {
+    return InitializeCatalogRequest::InitializeAsync(std::move(userOperation), std::move(completed));
+}
+
 void HotUpdateManager::InitializeReset() {
     InitializeRequest::Reset();
     InitializeCodeRequest::Reset();
+    InitializeCatalogRequest::Reset();
 }
 
 } // namespace zemra

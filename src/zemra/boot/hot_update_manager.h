@@ -21,6 +21,8 @@ namespace zemra {
 
 class InitializeRequest;
 class InitializeCodeRequest;
+class InitializeCatalogRequest;
+class ICatalogUserOperation;
 
 class HotUpdateManager : public MonoSingleton<HotUpdateManager> {
 public:
@@ -74,6 +76,9 @@ public:
 
     std::shared_ptr<InitializeRequest> InitializeAsync(std::function<void(Request &)> completed);
     std::shared_ptr<InitializeCodeRequest> InitializeCodeRequestAsync(std::function<void(Request &)> completed);
+    std::shared_ptr<InitializeCatalogRequest>
+    InitializeCatalogRequestAsync(std::shared_ptr<ICatalogUserOperation> userOperation,
+                                  std::function<void(Request &)> completed);
     // Empties the stages' slots: the next InitializeAsync of each creates a fresh request.
     void InitializeReset();
 };

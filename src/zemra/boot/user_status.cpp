@@ -1,0 +1,14 @@
+#include "zemra/boot/user_status.h"
+
+namespace zemra {
+
+const char *ToString(UserStatus status) {
+    switch (status) {
+    case UserStatus::Wait: return "Wait";
+    case UserStatus::Canceled: return "Canceled";
+    case UserStatus::Success: return "Success";
+    }
+    return "?";
+}
+
+} // namespace zemra

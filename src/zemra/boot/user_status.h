@@ -1,0 +1,12 @@
+// The player's answer to a download the catalog stage asks about, as its user-operation object
+// reports it: still waiting, declined, or agreed. Plain value type.
+#pragma once
+
+#include <cstdint>
+
+namespace zemra {
+
+enum class UserStatus : int32_t { Wait = 0, Canceled = 1, Success = 2 };
+const char *ToString(UserStatus status);
+
+} // namespace zemra
