@@ -1,11 +1,14 @@
 #include "zemra/boot/static_bg_panel.h"
 
 #include "zemra/base/reset_registry.h"
+#include "zemra/boot/detail/boot_layout.h"
+#include "zemra/boot/splash_panel.h"
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/behaviour_types.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/player_prefs.h"
 #include "zemra/platform/engine/scene_object.h"
+#include "zemra/platform/toolkit/ui_stage.h"
 
 namespace zemra {
 
@@ -19,11 +22,42 @@ const bool registered = [] {
 }();
 } // namespace
 
+namespace {
+UIPanel *AddPanel(SceneObject *object, const char *component, int sortingOrder) {
+    object->SetActive(false); // the panel is built once its fields are set, when the object wakes
+    auto *panel = object->AddBehaviour<UIPanel>();
+    panel->packageName = StaticBgPanel::PackageName;
+    panel->componentName = component;
+    panel->sortingOrder = sortingOrder;
+    panel->fitScreen = true;
+    return panel;
+}
+} // namespace
+
+StaticBgPanel *StaticBgPanel::Create() {
+    SceneObject *object = SceneObject::Create("StaticBgPanel");
+    UIPanel *panel = AddPanel(object, ComponentName, -100);
+    auto *bg = object->AddBehaviour<StaticBgPanel>();
+    object->SetActive(true);
+    bg->Panel = panel;
+    bg->Init();
+    return bg;
+}
+
+SceneObject *StaticBgPanel::CreateSplash() {
+    SceneObject *object = SceneObject::Create("SplashPanel");
+    AddPanel(object, SplashPanel::ComponentName, 1000);
+    object->AddBehaviour<SplashPanel>();
+    object->SetActive(true);
+    return object;
+}
+
 void StaticBgPanel::OnFirstFrame() {
     if (!_initialized) Init();
 }
 
 void StaticBgPanel::OnDestroy() {
+    if (_resizeListener) UIStage::RemoveResizeListener(_resizeListener);
     if (I == this) I = nullptr;
 }
 
@@ -52,6 +86,25 @@ void StaticBgPanel::Init() {
     if (Hot) Hot->SetVar("version", "");
     for (UIText *text : {UID, Ver, Hot})
         if (text) text->FlushVars();
+    Layout();
+    if (!_resizeListener) _resizeListener = UIStage::AddResizeListener([this] { Layout(); });
+}
+
+void StaticBgPanel::Layout() {
+    if (!Com || Com->IsDisposed()) return;
+    Com->MakeFullScreen();
+    Rect safe = detail::SafeAreaInRoot();
+    const float width = Com->Width(), height = Com->Height();
+    if (auto *sky = Com->GetChild("sky")) sky->SetSize(width, height);
+    if (auto *ground = Com->GetChild("ground")) {
+        ground->SetSize(width, height * 0.38f);
+        ground->SetTopLeft(0, height * 0.62f);
+    }
+    for (UIObject *child : Com->Children())
+        if (child->Name().starts_with("logo_")) detail::AnchorAcross(child, safe, 0.08f, 0);
+    detail::Anchor(UID, safe, 0, 0, 20, 48);
+    detail::Anchor(Ver, safe, 1, 0, -20, 48);
+    detail::Anchor(Hot, safe, 1, 0, -20, 76);
 }
 
 void StaticBgPanel::SetLanguage(int index) {

@@ -31,6 +31,12 @@ public:
     UIText *Ver = nullptr;
     UIText *Hot = nullptr;
 
+    // A scene object carrying the background's UIPanel (full screen, below the boot UI) and this
+    // behaviour, set up at once; what the boot scene holds.
+    static StaticBgPanel *Create();
+    // The splash's scene object (its UIPanel above everything, and a SplashPanel).
+    static SceneObject *CreateSplash();
+
     void OnFirstFrame() override;
     void OnDestroy() override;
     // Binds the controller and the texts, selects the neutral page 0, and fills the player id (the
@@ -38,9 +44,12 @@ public:
     void Init();
     void SetLanguage(int index);
     void SetHotUpdateVer(const std::optional<std::string> &hotUpdateVer);
+    // Places the parts for the root's size and the safe area (run on every resize).
+    void Layout();
 
 private:
     bool _initialized = false;
+    int _resizeListener = 0;
 };
 
 } // namespace zemra

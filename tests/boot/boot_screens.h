@@ -1,0 +1,31 @@
+// The boot screens of a test: the built-in boot content (built into <build>/boot-resources), the
+// background and the boot UI created as the boot creates them, a chosen language and screen.
+#pragma once
+
+#include "support/app_folders.h"
+#include "zemra/boot/hot_update_ui_panel_manager.h"
+#include "zemra/boot/language_type.h"
+#include "zemra/boot/static_bg_panel.h"
+#include "zemra/platform/engine/log_console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zemra::test {
+
+class BootScreensTest : public testing::Test {
+public:
+    void SetUp() override;
+    // Screen size (and a safe area of the whole screen minus `cutout` pixels on the left).
+    void SetScreen(int width, int height, int cutout = 0);
+    // The background, the boot UI and the texts in `lang`, as the boot builds them.
+    HotUpdateUIPanelManager *Build(LanguageType lang = LanguageType::ZH_CN);
+    // Renders the screen into <build>/screens/boot/<name>.png.
+    void Save(const std::string &name);
+
+    AppFolders _folders;
+    LogCapture _log;
+};
+
+} // namespace zemra::test
