@@ -19,7 +19,7 @@ namespace detail {
 namespace {
 
 struct Objects {
-    std::vector<std::unique_ptr<UIObject>> live, disposed;
+    std::vector<std::shared_ptr<UIObject>> live, disposed;
 };
 
 Objects &O() {

@@ -2,7 +2,8 @@
 // the parent's units, pivot, alpha, sorting order, click and dispose listeners). The toolkit owns
 // every object: make one with UIObject::New<T>() or from a package; Dispose() detaches it at once
 // and frees its memory at the next frame step (or the test reset), so a pointer held during the
-// call that disposed it stays valid. Hold a WeakHandle across frames. Main thread only.
+// call that disposed it stays valid. Hold a WeakHandle across frames, or share ownership with
+// SharedFrom() (the window model holds windows that way). Main thread only.
 #pragma once
 
 #include "zemra/base/delegate.h"
@@ -20,7 +21,7 @@ class UIController;
 // Coordinates: y grows downwards from the parent's top-left corner, in the root's logical units.
 // Without "pivot as anchor" the position is the top-left corner and the pivot only says which point
 // a resize keeps in place; with it the position is the pivot's point.
-class UIObject {
+class UIObject : public std::enable_shared_from_this<UIObject> {
 public:
     // A new object owned by the toolkit, not in any tree.
     template <typename T, typename... Args> static T *New(Args &&...args) {
@@ -32,6 +33,12 @@ public:
     }
     // Hands an object made elsewhere (a subclass factory) to the toolkit.
     static UIObject *Adopt(std::unique_ptr<UIObject> object);
+    // A shared owner of a toolkit object: its memory then lasts until the toolkit freed it and the
+    // last shared owner let go (a disposed object stays disposed).
+    template <typename T> static std::shared_ptr<T> SharedFrom(T *object) {
+        if (!object) return nullptr;
+        return std::shared_ptr<T>(object->shared_from_this(), object);
+    }
 
     UIObject(const UIObject &) = delete;
     UIObject &operator=(const UIObject &) = delete;

@@ -15,12 +15,17 @@
 namespace zemra {
 namespace {
 
+struct Listener {
+    int id;
+    std::function<void()> fn;
+    int addedFrame;
+    bool reported = false; // had its first report
+};
+
 struct State {
-    std::vector<std::pair<int, std::function<void()>>> listeners;
+    std::vector<Listener> listeners;
     int nextId = 1;
-    int width = 0, height = 0; // last reported
-    bool firstDone = false;    // the first listener ever added was given its first report
-    int firstAddedFrame = -1;
+    int width = -1, height = -1; // last seen
 };
 
 State &S() {
@@ -32,11 +37,18 @@ State &S() {
 
 const bool pumped = (Engine::RegisterCompletionPump("UI toolkit", [] { UIStage::Pump(); }), true);
 
-void Report() {
-    auto listeners = S().listeners; // a listener may add or remove listeners
-    for (auto &[id, listener] : listeners) {
+// Every listener when `all`, else only those still waiting for their first report.
+void Report(bool all) {
+    const int frame = Time::FrameCount();
+    std::vector<std::pair<int, std::function<void()>>> due; // a listener may add or remove listeners
+    for (auto &l : S().listeners) {
+        if (!all && (l.reported || frame <= l.addedFrame)) continue;
+        l.reported = true;
+        due.emplace_back(l.id, l.fn);
+    }
+    for (auto &[id, listener] : due) {
         auto &now = S().listeners;
-        if (std::none_of(now.begin(), now.end(), [id = id](const auto &l) { return l.first == id; })) continue;
+        if (std::none_of(now.begin(), now.end(), [id = id](const auto &l) { return l.id == id; })) continue;
         try {
             listener();
         } catch (...) {
@@ -50,15 +62,14 @@ void Report() {
 int UIStage::AddResizeListener(std::function<void()> listener) {
     (void)pumped;
     auto &s = S();
-    if (!s.firstDone && s.firstAddedFrame < 0) s.firstAddedFrame = Time::FrameCount();
     int id = s.nextId++;
-    s.listeners.emplace_back(id, std::move(listener));
+    s.listeners.push_back(Listener{id, std::move(listener), Time::FrameCount()});
     return id;
 }
 
 void UIStage::RemoveResizeListener(int id) {
     auto &l = S().listeners;
-    l.erase(std::remove_if(l.begin(), l.end(), [id](const auto &e) { return e.first == id; }), l.end());
+    l.erase(std::remove_if(l.begin(), l.end(), [id](const auto &e) { return e.id == id; }), l.end());
 }
 
 void UIStage::Pump() {
@@ -66,17 +77,10 @@ void UIStage::Pump() {
     UIRoot::Inst()->ApplyScreen();
     auto &s = S();
     const int w = Screen::Width(), h = Screen::Height();
-    bool first = !s.firstDone && s.firstAddedFrame >= 0 && Time::FrameCount() > s.firstAddedFrame;
-    bool changed = w != s.width || h != s.height;
-    if (!s.listeners.empty() && (first || (s.firstDone && changed))) {
-        s.firstDone = true;
-        s.width = w;
-        s.height = h;
-        Report();
-    } else if (s.listeners.empty()) {
-        s.width = w;
-        s.height = h;
-    }
+    const bool changed = s.width >= 0 && (w != s.width || h != s.height);
+    s.width = w;
+    s.height = h;
+    Report(changed);
     UIProgressBar::StepTweens(Time::DeltaTime());
 }
 

@@ -1,8 +1,8 @@
 // UIStage: the toolkit's frame side. Its pump (phase 2 of every Engine::Step) frees disposed
 // objects, fits the root to the screen, raises the resize notification when the screen size
-// changed since the last report, and steps the tweens. The first listener ever added also gets one
-// report on the first step after it was added, so adaptation can rely on an initial call. Listeners
-// run in the order added; one that throws is logged and the others still run. Main thread only.
+// changed since the last step, and steps the tweens. Every listener also gets one report on the
+// first step after it was added (a late one too), so adaptation can rely on an initial call.
+// Listeners run in the order added; one that throws is logged and the others still run. Main thread only.
 #pragma once
 
 #include <functional>
