@@ -10,7 +10,7 @@
 namespace zemra {
 namespace {
 
-TEST(UIStageTest, FirstListenerGetsOneReportOnTheNextStepThenOnlyChanges) {
+TEST(UIStageTest, AListenerGetsOneReportOnTheNextStepThenOnlyChanges) {
     std::vector<std::pair<float, float>> reports;
     UIRoot::Inst()->SetContentScaleFactor(1625, 750);
     UIStage::AddResizeListener([&] { reports.emplace_back(UIRoot::Inst()->Width(), UIRoot::Inst()->Height()); });
@@ -45,6 +45,22 @@ TEST(UIStageTest, AThrowingListenerIsLoggedAndARemovedOneIsNotCalled) {
     Screen::SetSize(800, 600);
     Engine::Step(0.016f);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(UIStageTest, AListenerAddedLaterGetsItsOwnFirstReportAndTheOthersNone) {
+    int early = 0, late = 0;
+    UIStage::AddResizeListener([&] { ++early; });
+    Engine::Step(0.016f);
+    Engine::Step(0.016f);
+    UIStage::AddResizeListener([&] { ++late; });
+    Engine::Step(0.016f);
+    EXPECT_EQ(early, 1);
+    EXPECT_EQ(late, 1);
+    Engine::Step(0.016f);
+    Screen::SetSize(900, 1600);
+    Engine::Step(0.016f);
+    EXPECT_EQ(early, 2);
+    EXPECT_EQ(late, 2);
 }
 
 } // namespace

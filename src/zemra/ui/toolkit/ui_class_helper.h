@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zemra {
@@ -57,7 +58,9 @@ template <typename T> struct UIPropKindOf<std::vector<T *>> {
     using Element = T;
 };
 
-template <typename Class, typename Field, Field Class::*member> UIPropField MakeUIPropField(const char *name) {
+// `member` may be a field of a base class of Class.
+template <typename Class, auto member> UIPropField MakeUIPropField(const char *name) {
+    using Field = std::remove_cvref_t<decltype(std::declval<Class &>().*member)>;
     using Kind = UIPropKindOf<Field>;
     using Element = typename Kind::Element;
     static_assert(std::is_base_of_v<UIObject, Element>, "bound fields hold toolkit objects");
@@ -93,10 +96,11 @@ template <typename Class, typename Field, Field Class::*member> UIPropField Make
 
 // ZEMRA_UI_PROP(ShopWnd, closeBtn); with `UIButton *closeBtn` (a Node field) or
 // `std::vector<UIObject *> cells` (an ArrayNode field): the kind and the element type come from
-// the field's declared type. At namespace scope, next to the class.
+// the field's declared type. At namespace scope, next to the class; a subclass declares the
+// inherited fields it binds again (lookups are by the exact class).
 #define ZEMRA_UI_PROP(T, field)                                                                                        \
     static const bool ZEMRA_UI_CLASS_CAT(zemraUIProp_, __LINE__) = ::zemra::UIPropRegistry::Register(                  \
-        typeid(T), ::zemra::detail::MakeUIPropField<T, decltype(T::field), &T::field>(#field))
+        typeid(T), ::zemra::detail::MakeUIPropField<T, &T::field>(#field))
 
 #ifndef ZEMRA_UI_CLASS_CAT
 #define ZEMRA_UI_CLASS_CAT(a, b) ZEMRA_UI_CLASS_CAT2(a, b)
