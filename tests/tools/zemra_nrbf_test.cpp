@@ -38,6 +38,28 @@ TEST(ZemraNrbfTest, MalformedFileGivesOneLineWithTheOffset) {
     }
 }
 
+TEST(ZemraNrbfTest, OnlyRegularFilesOfABoundedSizeAreRead) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "folder");
+    for (std::string path : {std::string("/dev/zero"), (dir / "folder").string()}) {
+        for (const char *command : {"dump ", "list "}) {
+            ProgramRun run = Tool(command + Quoted(path));
+            EXPECT_EQ(run.status, 1) << command << path;
+            EXPECT_NE(run.output.find("not a regular file"), std::string::npos) << run.output;
+        }
+        ProgramRun pack = Tool("pack " + Quoted(dir / "out.bytes") + " Game.dll=" + Quoted(path));
+        EXPECT_EQ(pack.status, 1);
+        EXPECT_NE(pack.output.find("cannot read " + path + ": not a regular file"), std::string::npos) << pack.output;
+    }
+    // A sparse file past the limit is refused on its size, not read.
+    std::filesystem::path huge = dir / "huge.bytes";
+    test::WriteFile(huge, "");
+    std::filesystem::resize_file(huge, (uintmax_t{1} << 30) + 1);
+    ProgramRun run = Tool("dump " + Quoted(huge));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("larger than 1073741824 bytes"), std::string::npos) << run.output;
+}
+
 TEST(ZemraNrbfTest, DumpPrintsTheRecordTree) {
     ProgramRun run = Tool("dump " + Quoted(kFixtures / "merge_one.bin"));
     EXPECT_EQ(run.status, 0);

@@ -28,13 +28,23 @@ int Fail(const std::string &message) {
     return 1;
 }
 
-bool ReadWhole(const std::string &path, std::string &out) {
+// Larger files are refused: a merged code file holds a game's code, not gigabytes.
+constexpr uintmax_t MaxFileBytes = uintmax_t{1} << 30;
+
+// Reads a whole regular file; the reason on failure ("/dev/zero" is not a file to read for ever).
+std::string ReadWhole(const std::string &path, std::string &out) {
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec) return fmt::format("cannot read {}: {}", path, ec.message());
+    if (!std::filesystem::is_regular_file(status)) return fmt::format("cannot read {}: not a regular file", path);
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return fmt::format("cannot read {}: {}", path, ec.message());
+    if (size > MaxFileBytes) return fmt::format("cannot read {}: larger than {} bytes", path, MaxFileBytes);
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    out = buffer.str();
-    return static_cast<bool>(in) || in.eof();
+    out.assign(static_cast<size_t>(size), '\0');
+    if (!in || !in.read(out.data(), static_cast<std::streamsize>(size)) || in.gcount() != static_cast<std::streamsize>(size))
+        return fmt::format("cannot read {}", path);
+    return {};
 }
 
 int List(const std::string &path) {
@@ -151,7 +161,7 @@ void DumpRecord(const NrbfGraph &graph, const NrbfRecord &record, int depth) {
 
 int Dump(const std::string &path) {
     std::string bytes;
-    if (!ReadWhole(path, bytes)) return Fail(fmt::format("cannot read {}", path));
+    if (std::string why = ReadWhole(path, bytes); !why.empty()) return Fail(why);
     NrbfReadResult read = NrbfReader::Read(bytes);
     if (!read.Ok()) return Fail(fmt::format("{}: {}", path, read.error.Text()));
     const NrbfGraph &graph = *read.graph;
@@ -170,7 +180,7 @@ int Pack(const std::string &out, const std::vector<std::string> &entries, MergeF
         auto eq = entry.find('=');
         std::string name = entry.substr(0, eq), path = entry.substr(eq + 1);
         images.emplace_back();
-        if (!ReadWhole(path, images.back())) return Fail(fmt::format("cannot read {}", path));
+        if (std::string why = ReadWhole(path, images.back()); !why.empty()) return Fail(why);
         if (!file.data.Add(name, images.back())) return Fail(fmt::format("entry {} is given twice", name));
     }
     std::string bytes;
