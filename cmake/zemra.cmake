@@ -14,13 +14,21 @@ function(zemra_code_image name)
     target_link_libraries(${name} PRIVATE zemra)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
                                              LIBRARY_OUTPUT_DIRECTORY ${ARG_PACKAGE_DIR}/hotcode)
-    set(stamp ${ARG_PACKAGE_DIR}/hotcode/.${name}.metadata.stamp)
-    add_custom_command(OUTPUT ${stamp}
-        COMMAND zemra-aot-metadata ${ARG_PACKAGE_DIR}
-        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-        DEPENDS zemra-aot-metadata
-        COMMENT "Writing the ahead-of-time metadata files into ${ARG_PACKAGE_DIR}/hotcode")
-    set(outputs ${stamp})
+    # One metadata step per package folder, shared by its images: two steps writing the same
+    # files at once would collide.
+    set(stamp ${ARG_PACKAGE_DIR}/hotcode/.metadata.stamp)
+    string(MAKE_C_IDENTIFIER "${ARG_PACKAGE_DIR}" folder_id)
+    get_property(metadata_done GLOBAL PROPERTY zemra_metadata_${folder_id})
+    if(NOT metadata_done)
+        set_property(GLOBAL PROPERTY zemra_metadata_${folder_id} TRUE)
+        add_custom_command(OUTPUT ${stamp}
+            COMMAND zemra-aot-metadata ${ARG_PACKAGE_DIR}
+            COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+            DEPENDS zemra-aot-metadata
+            COMMENT "Writing the ahead-of-time metadata files into ${ARG_PACKAGE_DIR}/hotcode")
+        add_custom_target(zemra_metadata_${folder_id} DEPENDS ${stamp})
+    endif()
+    set(outputs "")
     if(ARG_CORE_BYTES)
         add_custom_command(OUTPUT ${ARG_CORE_BYTES}
             COMMAND zemra-nrbf pack ${ARG_CORE_BYTES} ${name}.so=$<TARGET_FILE:${name}>
@@ -29,4 +37,5 @@ function(zemra_code_image name)
         list(APPEND outputs ${ARG_CORE_BYTES})
     endif()
     add_custom_target(${name}_package ALL DEPENDS ${outputs})
+    add_dependencies(${name}_package ${name} zemra_metadata_${folder_id})
 endfunction()
