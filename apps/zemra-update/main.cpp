@@ -29,7 +29,7 @@ using namespace zemra;
 namespace {
 
 struct Options {
-    std::string cdn, package, data, version = "1.0.0", openId;
+    std::string cdn, package, data, version = "1.0.0", openId, publicKey;
     std::optional<std::string> appVersion;
     bool code = false;
 };
@@ -52,6 +52,9 @@ void Describe(CLI::App &app, Options &options) {
     app.add_option("--app-version", options.appVersion, "also run the app version gate for this installed version")
         ->type_name("X");
     app.add_flag("--code", options.code, "also run the code stage");
+    app.add_option("--public-key", options.publicKey,
+                   "base64 Ed25519 key that must have signed the update list (zemra-publish --keygen prints it)")
+        ->type_name("KEY");
 }
 
 // Steps real frames until `done` holds.
@@ -101,9 +104,11 @@ int main(int argc, char **argv) {
     settings->OnlineCDN = options.cdn;
     settings->Version = options.version;
     settings->isHotUpdate = true;
+    settings->UpdateListPublicKey = options.publicKey;
     GameConstConfigManager::SetConfig(settings);
     HotUpdateConstConfig::CDN = GameConstConfigManager::Cdn();
     HotUpdateConstConfig::Version = GameConstConfigManager::Version();
+    HotUpdateConstConfig::UpdateListPublicKey = settings->UpdateListPublicKey;
 
     // The framework's own module, then the fixed ones, each once.
     auto &patched = HotUpdateManager::PatchedAOTAssemblyList;

@@ -34,7 +34,7 @@ public:
     void Sign(const std::string &version, const std::string &privatePem) {
         std::string list = test::ReadFile(VersionDir(version) / "updateList.json");
         test::WriteFile(VersionDir(version) / "updateList.json.sig",
-                        Ed25519::Sign(privatePem, "zemra update list\n" + version + "\n" + list) + "\n");
+                        Ed25519::Sign(privatePem, InitializeRequest::SignedListText(version, list)) + "\n");
     }
 };
 
@@ -181,7 +181,7 @@ TEST_F(InitializeRequestHostileCdnTest, WithAKeySetOnlyAListSignedForItsVersionI
          [&](auto &t) {
              std::string list = test::ReadFile(t.VersionDir("v1") / "updateList.json");
              test::WriteFile(t.VersionDir("v1") / "updateList.json.sig",
-                             Ed25519::Sign(keys.privatePem, "zemra update list\nv0\n" + list));
+                             Ed25519::Sign(keys.privatePem, "zemra update list\nv0\n" + list)); // the text as it goes on the wire
          },
          false},
     };

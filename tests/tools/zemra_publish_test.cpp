@@ -172,6 +172,38 @@ TEST_F(ZemraPublishTest, DebugPlayersGetTheDebugVersion) {
     EXPECT_FALSE(fs::exists(_cdn / "1.0.0/debugList.config"));
 }
 
+TEST_F(ZemraPublishTest, ASignedTreeBootsWithTheKeyAndATamperedOneIsRefused) {
+    auto keygen = test::RunProgram("zemra-publish", "--keygen " + Quoted(_source / "update.key"));
+    ASSERT_EQ(keygen.status, 0) << keygen.output;
+    std::string publicKey = Lines(keygen.output).front();
+    EXPECT_EQ(publicKey.size(), 44u) << keygen.output;
+    EXPECT_EQ(fs::status(_source / "update.key").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(test::RunProgram("zemra-publish", "--keygen " + Quoted(_source / "update.key")).status, 1); // no overwrite
+
+    auto published = test::RunProgram("zemra-publish", Quoted(test::WriteProject(_source.Path(), _project)) + " --out " +
+                                                           Quoted(_cdn.Path()) + " --package " + Quoted(_package.Path()) +
+                                                           " --sign-key " + Quoted(_source / "update.key"));
+    ASSERT_EQ(published.status, 0) << published.output;
+    ASSERT_TRUE(fs::exists(_cdn / "1.0.0/h1/updateList.json.sig"));
+    _server.ServeFolder(_cdn.Path());
+    auto signed_ = Update(_device.Path(), "--public-key " + publicKey);
+    ASSERT_EQ(signed_.status, 0) << signed_.output;
+    ExpectListedFilesIn(_device.Path(), "h1");
+
+    // One byte of the list changed: refused before any file is touched.
+    std::string list = test::ReadFile(_cdn / "1.0.0/h1/updateList.json");
+    list[list.find("\"size\":") + 7] = '9';
+    test::WriteFile(_cdn / "1.0.0/h1/updateList.json", list);
+    test::TempDir fresh;
+    auto tampered = Update(fresh.Path(), "--public-key " + publicKey);
+    EXPECT_EQ(tampered.status, 1);
+    EXPECT_NE(tampered.LastLine().find("updateList.json signature does not match (" + _server.Url("/") +
+                                       "1.0.0/h1/updateList.json)"),
+              std::string::npos)
+        << tampered.output;
+    EXPECT_TRUE(test::FilesIn(fresh.Path()).empty() || test::FilesIn(fresh.Path()) == std::vector<std::string>{"prefs.json"});
+}
+
 TEST_F(ZemraPublishTest, BadCommandLinesGiveStatusTwoAndABadProjectStatusOne) {
     for (const char *arguments : {"", "game.json", "--out x", "a.json b.json --out x"}) {
         auto run = test::RunProgram("zemra-publish", arguments);

@@ -2,8 +2,10 @@
 
 #include "publisher/game_content.h"
 
+#include "zemra/boot/initialize_request.h"
 #include "zemra/platform/catalog/catalog_file.h"
 #include "zemra/platform/engine/files.h"
+#include "zemra/platform/formats/ed25519.h"
 #include "zemra/platform/formats/json_value.h"
 #include "zemra/platform/formats/md5.h"
 #include "zemra/platform/formats/merge_file_data.h"
@@ -413,6 +415,16 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
                                  "new hot version",
                                  project.hotVersion, versionFolder.string()));
             result.alreadyPublished = true;
+            if (options.signingKey) {
+                std::string list = ReadSmall(hotFolder / "updateList.json").value_or("");
+                std::string signature = ReadSmall(hotFolder / "updateList.json.sig").value_or("");
+                if (!Ed25519::Verify(Ed25519::PublicKeyOf(*options.signingKey),
+                                     InitializeRequest::SignedListText(project.hotVersion, list), signature))
+                    result.warnings.push_back(fmt::format(
+                        "hot version {} is published without a signature of this key; clients that check it refuse "
+                        "it: publish the files under a new hot version",
+                        project.hotVersion));
+            }
         } else {
             cleanup.CreateFolders(staged / "addressable");
             for (const auto &file : planned) {
@@ -438,9 +450,13 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
             }
             for (const auto &bundle : games->bundles)
                 if (bundle.remote) Rename(bundle.path, staged / "addressable" / bundle.name);
-            // A signature of the list, when publishing signs, is written beside it here, from the
-            // same bytes, before the folder goes live.
-            WriteNew(staged / "updateList.json", UpdateListText(result.listed));
+            // The signature covers these very bytes and goes live with them.
+            std::string list = UpdateListText(result.listed);
+            WriteNew(staged / "updateList.json", list);
+            if (options.signingKey)
+                WriteNew(staged / "updateList.json.sig",
+                         Ed25519::Sign(*options.signingKey, InitializeRequest::SignedListText(project.hotVersion, list)) +
+                             "\n");
         }
         for (const auto &catalog : content.catalog.bundles) result.bundleBytes += static_cast<uint64_t>(catalog.size);
         result.remoteBundles = content.remoteBundles.size();

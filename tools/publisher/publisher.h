@@ -8,7 +8,8 @@
 // name and renamed into place, the package folder is swapped whole, ver.config is replaced last
 // and atomically, earlier hot versions stay; on any error nothing in --out or the package folder
 // has changed. A hot version already published with the same files is left as it is; with other
-// files it is refused. Errors come back in the result; nothing throws. Single-threaded.
+// files it is refused. With a signing key the list of a new hot version goes live with its
+// signature; an existing version that the key has not signed gets a warning. Errors come back in the result; nothing throws. Single-threaded.
 #pragma once
 
 #include "publisher/publish_project.h"
@@ -31,6 +32,9 @@ struct PublishOptions {
     std::optional<std::string> package; // the package folder to write, when given
     // Called as files are written or hashed; the caller decides how often to show it.
     std::function<void(const PublishProgress &)> progress;
+    // An Ed25519 private key (PEM): the update list of a new hot version is signed with it
+    // (updateList.json.sig beside the list), as the boot checks it.
+    std::optional<std::string> signingKey;
 };
 
 struct ListedFile {

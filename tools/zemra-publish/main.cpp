@@ -1,10 +1,12 @@
-// zemra-publish PROJECT --out DIR [--package DIR]: publishes a game project (docs/publishing.md)
-// into the CDN tree DIR and, when asked, the package folder, then prints what it published and
-// what changed against the hot version that was live before. On a terminal it shows progress
-// (files and bytes) on stderr while it copies.
+// zemra-publish PROJECT --out DIR [--package DIR] [--sign-key FILE]: publishes a game project
+// (docs/publishing.md) into the CDN tree DIR and, when asked, the package folder, then prints what
+// it published and what changed against the hot version that was live before; --keygen FILE
+// writes a signing key and prints its public key. On a terminal it shows progress (files and
+// bytes) on stderr while it copies.
 #include "command-line/command_line.h"
 #include "publisher/publisher.h"
 #include "zemra/boot/utility.h"
+#include "zemra/platform/formats/ed25519.h"
 
 #include <fmt/format.h>
 
@@ -82,41 +84,68 @@ void PrintSummary(const PublishProject &project, const PublishResult &result, co
 } // namespace
 
 int main(int argc, char **argv) {
-    std::string projectPath;
+    std::string projectPath, signKey, keygen;
     PublishOptions options;
     bool quiet = false;
-    CommandLine line("zemra-publish", "PROJECT --out DIR [--package DIR] [--quiet]",
+    CommandLine line("zemra-publish", "PROJECT --out DIR [--package DIR] [--sign-key FILE] [--quiet]\n--keygen FILE",
                      "Publishes a game project (docs/publishing.md) into a CDN tree and, with --package, the\n"
                      "package folder. A new hot version goes live last, when ver.config is replaced; earlier\n"
-                     "hot versions stay for the clients still on them.",
+                     "hot versions stay for the clients still on them. With --sign-key the update list of a\n"
+                     "new hot version is signed (updateList.json.sig); give the boot the public key that\n"
+                     "--keygen prints. --keygen FILE writes a new private key (readable by you only).",
                      "exit status:\n"
                      "  0  published, or already published with the same files\n"
                      "  1  the project or its inputs are bad, or writing failed: nothing was changed\n"
                      "  2  bad arguments");
     auto &app = line.App();
-    app.add_option("PROJECT", projectPath, "the project file (JSON)")->type_name("")->required();
-    app.add_option("--out", options.out, "the CDN tree to publish into (created if missing)")
-        ->type_name("DIR")
-        ->required();
+    auto *project = app.add_option("PROJECT", projectPath, "the project file (JSON)")->type_name("");
+    auto *out = app.add_option("--out", options.out, "the CDN tree to publish into (created if missing)")->type_name("DIR");
+    app.add_option("--sign-key", signKey, "sign the update list with this private key file")->type_name("FILE");
+    app.add_option("--keygen", keygen, "write a new signing key to FILE, print its public key, and stop")
+        ->type_name("FILE")
+        ->excludes(project)
+        ->excludes(out);
     app.add_option("--package", options.package, "the package folder to write (replaced whole)")->type_name("DIR");
     app.add_flag("--quiet", quiet, "print nothing on success");
     if (auto status = line.Parse(argc, argv)) return *status;
+    if (!keygen.empty()) {
+        try {
+            auto keys = Ed25519::Generate();
+            Ed25519::WritePrivateKeyFile(keygen, keys.privatePem);
+            std::printf("%s\n", keys.publicKey.c_str());
+            if (!quiet) std::fprintf(stderr, "zemra-publish: wrote %s; the line above is its public key\n", keygen.c_str());
+            return 0;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "zemra-publish: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (projectPath.empty()) return line.Fail("PROJECT is required");
+    if (options.out.empty()) return line.Fail("--out is required");
+    if (!signKey.empty()) {
+        try {
+            options.signingKey = Ed25519::ReadPrivateKeyFile(signKey);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "zemra-publish: %s\n", e.what());
+            return 1;
+        }
+    }
 
     std::string error;
-    auto project = PublishProject::Load(projectPath, &error);
-    if (!project) {
+    auto loaded = PublishProject::Load(projectPath, &error);
+    if (!loaded) {
         std::fprintf(stderr, "zemra-publish: %s\n", error.c_str());
         return 1;
     }
     ProgressLine progress;
     if (!quiet && ::isatty(STDERR_FILENO)) options.progress = [&](const PublishProgress &p) { progress.Show(p); };
-    PublishResult result = Publisher::Publish(*project, options);
+    PublishResult result = Publisher::Publish(*loaded, options);
     progress.Clear();
     if (!result.ok) {
         std::fprintf(stderr, "zemra-publish: %s\n", result.error.c_str());
         return 1;
     }
     for (const auto &warning : result.warnings) std::fprintf(stderr, "zemra-publish: warning: %s\n", warning.c_str());
-    if (!quiet) PrintSummary(*project, result, options);
+    if (!quiet) PrintSummary(*loaded, result, options);
     return 0;
 }

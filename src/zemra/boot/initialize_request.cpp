@@ -95,11 +95,6 @@ void RemoveLeftoverTemporaries(const std::string &folder) {
         if (detail::IsDownloadTemporary(name)) Files::Delete(folder + "/" + name);
 }
 
-// The signed text: the hot-update version and the list's bytes, so a list cannot be served
-// under another version than the one it was published for.
-std::string SignedListText(const std::string &hotVersion, const std::string &listBytes) {
-    return "zemra update list\n" + hotVersion + "\n" + listBytes;
-}
 
 void DisposeAll(std::vector<Entry> &entries) {
     for (auto &entry : entries)
@@ -116,6 +111,10 @@ std::shared_ptr<InitializeRequest> InitializeRequest::InitializeAsync(std::funct
 const HotUpdateList *InitializeRequest::VerifiedList() {
     const auto &verified = VerifiedSlot();
     return verified ? &*verified : nullptr;
+}
+
+std::string InitializeRequest::SignedListText(const std::string &hotVersion, const std::string &listBytes) {
+    return "zemra update list\n" + hotVersion + "\n" + listBytes;
 }
 
 bool InitializeRequest::MatchId(const std::optional<std::string> &text, const std::optional<std::string> &openId) {

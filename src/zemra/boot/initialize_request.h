@@ -42,6 +42,10 @@ public:
     // The update list of `json`, or the reason it is not one.
     static std::optional<HotUpdateList> ParseList(const std::string &json, std::string &error);
 
+    // The text an update list's signature covers: the hot-update version and the list's bytes, so
+    // that a list cannot be served under another version than the one it was published for.
+    static std::string SignedListText(const std::string &hotVersion, const std::string &listBytes);
+
     // The list of the last request that ended Success: every file of it was on disk and matched.
     // It outlives Reset() (the code stage reads it after a retry); null before any success.
     static const HotUpdateList *VerifiedList();
