@@ -175,7 +175,7 @@ TEST_F(ZemraPublishTest, DebugPlayersGetTheDebugVersion) {
 TEST_F(ZemraPublishTest, ASignedTreeBootsWithTheKeyAndATamperedOneIsRefused) {
     auto keygen = test::RunProgram("zemra-publish", "--keygen " + Quoted(_source / "update.key"));
     ASSERT_EQ(keygen.status, 0) << keygen.output;
-    std::string publicKey = Lines(keygen.output).front();
+    std::string publicKey = keygen.LastLine();
     EXPECT_EQ(publicKey.size(), 44u) << keygen.output;
     EXPECT_EQ(fs::status(_source / "update.key").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(test::RunProgram("zemra-publish", "--keygen " + Quoted(_source / "update.key")).status, 1); // no overwrite

@@ -34,7 +34,7 @@ struct PublishOptions {
     std::function<void(const PublishProgress &)> progress;
     // An Ed25519 private key (PEM): the update list of a new hot version is signed with it
     // (updateList.json.sig beside the list), as the boot checks it.
-    std::optional<std::string> signingKey;
+    std::optional<std::string> signingKey = std::nullopt;
 };
 
 struct ListedFile {

@@ -112,8 +112,8 @@ int main(int argc, char **argv) {
         try {
             auto keys = Ed25519::Generate();
             Ed25519::WritePrivateKeyFile(keygen, keys.privatePem);
+            if (!quiet) std::fprintf(stderr, "zemra-publish: wrote %s; its public key, for the boot settings:\n", keygen.c_str());
             std::printf("%s\n", keys.publicKey.c_str());
-            if (!quiet) std::fprintf(stderr, "zemra-publish: wrote %s; the line above is its public key\n", keygen.c_str());
             return 0;
         } catch (const std::exception &e) {
             std::fprintf(stderr, "zemra-publish: %s\n", e.what());
