@@ -1,13 +1,16 @@
-// Conditions and nodes the notify tests share: a leaf whose value the test sets, and a node that
-// records what it was told.
+// Conditions and nodes the notify tests share: a leaf whose value the test sets, a node that
+// records what it was told, and a red dot (a 16 x 16 red graph) on a toolkit window.
 #pragma once
 
 #include "zemra/notify/notify_condition.h"
 #include "zemra/notify/notify_manager.h"
 #include "zemra/notify/notify_node_base.h"
+#include "zemra/platform/toolkit/ui_component.h"
+#include "zemra/platform/toolkit/ui_graph.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zemra::test {
@@ -48,6 +51,16 @@ template <typename T, typename... Args> std::shared_ptr<T> Register(Args &&...ar
     auto condition = std::make_shared<T>(std::forward<Args>(args)...);
     NotifyManager::AddCondition(condition);
     return condition;
+}
+
+// A red dot named `name` at (x, 10) in `window`.
+inline UIGraph *Dot(UIComponent *window, const std::string &name, float x) {
+    auto *dot = UIObject::New<UIGraph>();
+    dot->SetName(name);
+    dot->SetXY(x, 10);
+    dot->DrawRect(16, 16, 0, Color{0, 0, 0, 1}, Color{1, 0, 0, 1});
+    window->AddChild(dot);
+    return dot;
 }
 
 } // namespace zemra::test
