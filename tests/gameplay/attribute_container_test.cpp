@@ -1,5 +1,6 @@
 #include "zemra/gameplay/attribute_container.h"
 
+#include "recording_attribute_effect.h"
 #include "support/thrown.h"
 #include "zemra/gameplay/single_attribute_pool.h"
 
@@ -11,14 +12,7 @@
 namespace zemra {
 namespace {
 
-class RecordingEffect : public IAttributeEffect {
-public:
-    void OnAdd(Entity &) override {}
-    void OnAttributeValueChange(int32_t attributeType, SingleAttribute &attribute) override {
-        seen.push_back(std::to_string(attributeType) + "=" + std::to_string(static_cast<int>(attribute.Value())));
-    }
-    std::vector<std::string> seen;
-};
+using RecordingEffect = test::RecordingAttributeEffect;
 
 constexpr int32_t kAttack = 1, kSpeed = 2, kAbsent = 99;
 
@@ -38,7 +32,7 @@ TEST(AttributeContainerTest, AttributesComputeFromBaseAndBonusesByType) {
     EXPECT_EQ(container.GetAttributeValue(kAttack), 195);
     EXPECT_TRUE(container.SetAttributeBaseValue(kAttack, 10));
     EXPECT_EQ(container.GetAttributeValue(kAttack), 60);
-    EXPECT_EQ(effect->seen, (std::vector<std::string>{"1=100", "1=180", "1=209", "1=225", "1=195", "1=60"}));
+    EXPECT_EQ(effect->seen, (std::vector<std::string>{"1=100", "1=180", "1=209", "1=225.5", "1=195", "1=60"}));
 }
 
 TEST(AttributeContainerTest, AbsentTypesDoNothingReturnFalseOrZero) {

@@ -1,5 +1,6 @@
 #include "zemra/gameplay/single_attribute.h"
 
+#include "recording_attribute_effect.h"
 #include "support/thrown.h"
 #include "zemra/gameplay/single_attribute_pool.h"
 
@@ -13,15 +14,7 @@
 namespace zemra {
 namespace {
 
-// Records each change notification with the value the effect reads at that moment.
-class RecordingEffect : public IAttributeEffect {
-public:
-    void OnAdd(Entity &) override {}
-    void OnAttributeValueChange(int32_t attributeType, SingleAttribute &attribute) override {
-        seen.push_back(std::to_string(attributeType) + "=" + std::to_string(attribute.Value()));
-    }
-    std::vector<std::string> seen;
-};
+using RecordingEffect = test::RecordingAttributeEffect;
 
 struct Layered {
     float base;
@@ -119,7 +112,7 @@ TEST(SingleAttributeTest, EffectHearsEveryRealChangeAndReadsTheNewValue) {
     attribute.RemoveBonus(BonusData(1, 1, false)); // not held: no notification
     attribute.SetMaxValue(12);                     // no notification
     attribute.RemoveBonus(bonus);
-    EXPECT_EQ(effect->seen, (std::vector<std::string>{"3=10.000000", "3=15.000000", "3=10.000000"}));
+    EXPECT_EQ(effect->seen, (std::vector<std::string>{"3=10", "3=15", "3=10"}));
 }
 
 TEST(SingleAttributeTest, RemoveAllBonusSetsTheBaseValueWithoutClamping) {
@@ -131,7 +124,7 @@ TEST(SingleAttributeTest, RemoveAllBonusSetsTheBaseValueWithoutClamping) {
     attribute.SetEffect(effect);
     attribute.RemoveAllBonus();
     EXPECT_EQ(attribute.Value(), 100);
-    EXPECT_EQ(effect->seen, std::vector<std::string>{"0=100.000000"});
+    EXPECT_EQ(effect->seen, std::vector<std::string>{"0=100"});
 }
 
 TEST(SingleAttributeTest, CloneCopiesLayersAndValuesButNotTypeEffectOrRange) {
