@@ -66,8 +66,8 @@ TEST_F(PropsManagerTest, CreatorByIdWinsOverTypeWhichWinsOverTheDefault) {
     PropsManager::Load(SampleProps());
     EXPECT_NE(std::dynamic_pointer_cast<SpecialProps>(PropsManager::GetProps(1002)), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<CurrencyProps>(PropsManager::GetProps(1001)), nullptr);
-    auto material = PropsManager::GetProps(2001);
-    EXPECT_EQ(typeid(*material), typeid(PricedProps));
+    const PropsItem &material = *PropsManager::GetProps(2001);
+    EXPECT_EQ(typeid(material), typeid(PricedProps));
 }
 
 TEST_F(PropsManagerTest, RegisteringACreatorTwiceThrows) {
