@@ -1,3 +1,7 @@
+// The catalog stage's one-frame scan over 10k keys and 2k bundles beside the catalog layer's own
+// download-size pass over the same locations; a 100 MB on-demand pack of 200 bundles from the
+// loopback server beside bare libcurl multi writing the same files in the same batches (six at a
+// time, the next batch once the slowest of a batch ends).
 // The first hot-update stage over 500 changed files (1 KB to 2 MB, about 170 MB) from the loopback
 // server, beside a hand-rolled updater (bare libcurl multi with 8 transfers writing the files, then
 // an MD5 of each); and the repeated start with nothing changed (the hash pass) beside hashing the
@@ -8,6 +12,11 @@
 #include "zemra/boot/hot_update_const_config.h"
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/initialize_request.h"
+#include "zemra/boot/load_on_demand_manager.h"
+#include "zemra/platform/catalog/catalog_file.h"
+#include "zemra/platform/catalog/catalog_paths.h"
+#include "zemra/platform/catalog/catalog_system.h"
+#include "zemra/platform/catalog/web_request_queue.h"
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
@@ -178,5 +187,178 @@ void BM_RepeatStart_Baseline(benchmark::State &state) {
         for (const auto &name : cdn.names) benchmark::DoNotOptimize(HashFile(persistent.Path() / name));
 }
 BENCHMARK(BM_RepeatStart_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// ---- the catalog scan
+
+constexpr int ScanKeys = 10000, ScanBundles = 2000;
+
+// A catalog whose keys each need two of the bundles (one in ten of them in pack 1), all remote.
+std::string ScanCatalog() {
+    std::string bundles, entries;
+    for (int b = 0; b < ScanBundles; ++b) {
+        std::string name = "b" + std::to_string(b) + (b % 10 == 0 ? "_loadondemand_1" : "") + ".bundle";
+        bundles += std::string(b ? "," : "") + R"({"name": ")" + name + R"(", "id": "http://127.0.0.1:9/addressable/)" +
+                   name + R"(", "size": 1000, "hash": "0123456789abcdef0123456789abcdef"})";
+    }
+    auto bundle = [](int b) { return "b" + std::to_string(b) + (b % 10 == 0 ? "_loadondemand_1" : "") + ".bundle"; };
+    for (int k = 0; k < ScanKeys; ++k)
+        entries += std::string(k ? "," : "") + R"({"key": "Assets/k)" + std::to_string(k) +
+                   R"(.txt", "id": "a", "type": "TextAsset", "bundles": [")" + bundle(k % ScanBundles) + R"(", ")" +
+                   bundle((k * 7 + 1) % ScanBundles) + R"("]})";
+    return R"({"version": 1, "bundles": [)" + bundles + R"(], "entries": [)" + entries + "]}";
+}
+
+// The catalogs loaded, the boot's redirect installed, the cache folder empty.
+void SetUpScan(const test::TempDir &persistent) {
+    ResetForTests();
+    LogConsole::SetStderr(false);
+    Application::SetPersistentDataPath(persistent.Path().string());
+    CatalogPaths::Set("Persistent", persistent.Path().string());
+    static const std::string text = ScanCatalog();
+    std::string error;
+    auto file = CatalogFile::Parse(text, "scan", &error);
+    CatalogSystem::AddResourceLocator(std::make_shared<ResourceLocator>("scan", *file));
+    HotUpdateManager::SetHost("http://127.0.0.1:9/1.0/h1");
+    HotUpdateManager::Instance()->LoadLocalBundle({});
+}
+
+void BM_CatalogScan(benchmark::State &state) {
+    test::TempDir persistent;
+    SetUpScan(persistent);
+    // The background scan in fast mode is the catalog stage's scan, run whole on the frame after
+    // it starts: two frame steps per scan.
+    LoadOnDemandManager::SetInitFastMode();
+    for (auto _ : state) {
+        LoadOnDemandManager::SingleInit();
+        Engine::Step(1.0f / 60);
+        Engine::Step(1.0f / 60);
+    }
+    if (!LoadOnDemandManager::GetOnDemandById(1)) state.SkipWithError("the scan filed no pack");
+}
+BENCHMARK(BM_CatalogScan)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogScan_Baseline(benchmark::State &state) {
+    test::TempDir persistent;
+    SetUpScan(persistent);
+    std::vector<LocationPtr> locations, found;
+    for (const auto &locator : CatalogSystem::ResourceLocators())
+        for (const auto &key : locator->Keys())
+            if (locator->Locate(key, std::nullopt, found)) locations.insert(locations.end(), found.begin(), found.end());
+    for (auto _ : state) benchmark::DoNotOptimize(CatalogSystem::GetDownloadSize(locations));
+}
+BENCHMARK(BM_CatalogScan_Baseline)->Unit(benchmark::kMillisecond);
+
+// ---- an on-demand pack download
+
+constexpr int PackBundles = 200;
+constexpr size_t PackBundleBytes = 500 * 1024;
+constexpr int PackBatch = 6;
+
+struct PackCdn {
+    test::TempDir root;
+    test::LoopbackServer server;
+    std::vector<std::string> names;
+    std::string catalog;
+
+    PackCdn() {
+        std::string bundles, entries;
+        for (int b = 0; b < PackBundles; ++b) {
+            std::string name = "pack_" + std::to_string(b) + "_loadondemand_1.bundle";
+            std::string body(PackBundleBytes, '\0');
+            for (size_t k = 0; k < body.size(); k += 61) body[k] = static_cast<char>(b + k);
+            test::WriteFile(root / "addressable" / name, body);
+            names.push_back(name);
+            bundles += std::string(b ? "," : "") + R"({"name": ")" + name + R"(", "id": ")" +
+                       server.Url("/addressable/" + name) + R"(", "size": )" + std::to_string(body.size()) +
+                       R"(, "hash": ")" + Md5::Hex(body) + R"("})";
+            entries += std::string(b ? "," : "") + R"({"key": "Pack/a)" + std::to_string(b) +
+                       R"(", "id": "a", "type": "TextAsset", "bundles": [")" + name + R"("]})";
+        }
+        catalog = R"({"version": 1, "bundles": [)" + bundles + R"(], "entries": [)" + entries + "]}";
+        server.ServeFolder(root.Path());
+    }
+};
+
+PackCdn &ThePackCdn() {
+    static auto *cdn = new PackCdn();
+    return *cdn;
+}
+
+void BM_OnDemandDownload(benchmark::State &state) {
+    auto &cdn = ThePackCdn();
+    test::TempDir persistent;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(persistent.Path());
+        fs::create_directories(persistent.Path());
+        ResetForTests();
+        LogConsole::SetStderr(false);
+        Application::SetPersistentDataPath(persistent.Path().string());
+        CatalogPaths::Set("Persistent", persistent.Path().string());
+        std::string error;
+        auto file = CatalogFile::Parse(cdn.catalog, "pack", &error);
+        CatalogSystem::AddResourceLocator(std::make_shared<ResourceLocator>("pack", *file));
+        WebRequestQueue::SetMaxConcurrentRequests(8); // batches of six
+        HotUpdateManager::Instance();
+        LoadOnDemandManager::SetInitFastMode();
+        LoadOnDemandManager::SingleInit();
+        while (!LoadOnDemandManager::SingleInitIsFinished()) Engine::Step(1.0f / 60);
+        state.ResumeTiming();
+        bool done = false, ok = false;
+        LoadOnDemandManager::DownloadOnDemandById(1, [&](LoadOnDemand &pack) {
+            done = true;
+            ok = pack.state == LoadOnDemand::State::DownloadSuccess;
+        });
+        while (!done) {
+            WebClient::Wait(5);
+            Engine::Step(1.0f / 60);
+        }
+        if (!ok) state.SkipWithError("the pack download failed");
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(PackBundles * PackBundleBytes));
+}
+BENCHMARK(BM_OnDemandDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_OnDemandDownload_Baseline(benchmark::State &state) {
+    auto &cdn = ThePackCdn();
+    test::TempDir folder;
+    CURLM *multi = curl_multi_init();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(folder.Path());
+        fs::create_directories(folder.Path());
+        state.ResumeTiming();
+        for (size_t first = 0; first < cdn.names.size(); first += PackBatch) {
+            size_t last = std::min(first + PackBatch, cdn.names.size());
+            std::vector<FILE *> files;
+            for (size_t i = first; i < last; ++i) {
+                CURL *easy = curl_easy_init();
+                std::string url = cdn.server.Url("/addressable/" + cdn.names[i]);
+                files.push_back(std::fopen((folder.Path() / cdn.names[i]).c_str(), "wb"));
+                curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+                curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteToFile);
+                curl_easy_setopt(easy, CURLOPT_WRITEDATA, files.back());
+                curl_multi_add_handle(multi, easy);
+            }
+            size_t finished = 0;
+            int running = 0;
+            while (finished < files.size()) {
+                curl_multi_perform(multi, &running);
+                curl_multi_poll(multi, nullptr, 0, 5, nullptr);
+                int left = 0;
+                while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+                    if (message->msg != CURLMSG_DONE) continue;
+                    curl_multi_remove_handle(multi, message->easy_handle);
+                    curl_easy_cleanup(message->easy_handle);
+                    ++finished;
+                }
+            }
+            for (FILE *f : files) std::fclose(f);
+        }
+    }
+    curl_multi_cleanup(multi);
+    state.SetBytesProcessed(state.iterations() * int64_t(PackBundles * PackBundleBytes));
+}
+BENCHMARK(BM_OnDemandDownload_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

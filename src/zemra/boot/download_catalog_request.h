@@ -1,9 +1,10 @@
 // Downloads the bundles of a list of locations in batches that leave a quarter of the catalog's
 // web-request slots to other loads: a batch takes what is free of the limit M after the active and
 // queued downloads and M / 4; the next batch starts after it ends. A failed batch does not stop
-// the others; the request ends Failed after the last one. Progress goes to an optional callback
-// (downloaded, total) each frame. Used for on-demand packs; sent like any request, its routine
-// runs on the hot-update manager's scheduler. Main thread only.
+// the others; the request ends Failed, with the first failed batch's error, after the last one.
+// Progress goes to an optional callback (downloaded, total) each frame and once at the end with
+// the final count. Used for on-demand packs; sent like any request, its routine runs on the
+// hot-update manager's scheduler. Main thread only.
 #pragma once
 
 #include "zemra/core/request.h"

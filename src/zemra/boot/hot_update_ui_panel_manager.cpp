@@ -38,6 +38,7 @@ void HotUpdateUIPanelManager::Init() {
 }
 
 void HotUpdateUIPanelManager::Create() {
+    if (root) return; // built already: a second Init keeps the screen as it is
     if (!UIPackage::GetByName(PackageName)) UIPackage::AddPackage(PackageName);
     root = dynamic_cast<UIComponent *>(UIPackage::CreateObject(PackageName, "Main"));
     if (!root) throw ZemraException(std::string("HotUpdateUIPanelManager: ") + PackageName + "/Main is not a component");
