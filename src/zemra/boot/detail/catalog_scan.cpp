@@ -14,9 +14,10 @@ bool CatalogScan::Next() {
     }
     if (_locator >= _locators.size()) return false;
     const ResourceLocator &locator = *_locators[_locator];
-    const std::string &key = locator.Keys()[_key++];
-    if (key.ends_with(".bundle") || !locator.Locate(key, std::nullopt, _found)) return true;
-    for (const auto &location : _found)
+    const size_t index = _key++;
+    if (locator.Keys()[index].ends_with(".bundle")) return true;
+    // Locating a key as any type yields its whole list.
+    for (const auto &location : locator.LocationsAt(index))
         if (location->HasDependencies())
             for (const auto &dependency : location->Dependencies()) Judge(dependency);
     return true;

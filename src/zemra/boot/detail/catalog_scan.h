@@ -35,7 +35,6 @@ private:
     std::vector<std::shared_ptr<ResourceLocator>> _locators;
     size_t _locator = 0, _key = 0;
     std::unordered_set<const ResourceLocation *> _judged;
-    std::vector<LocationPtr> _found;
 };
 
 } // namespace zemra::detail

@@ -56,6 +56,9 @@ ResourceLocator::ResourceLocator(std::string locatorId, const CatalogFile &catal
             it->second.push_back(b);
         }
     }
+    // Map nodes do not move, so the lists can be reached by key index without hashing.
+    _keyLocations.reserve(_keys.size());
+    for (const auto &key : _keys) _keyLocations.push_back(&_byKey.at(key));
 }
 
 bool ResourceLocator::Locate(const std::string &key, std::optional<std::type_index> type,

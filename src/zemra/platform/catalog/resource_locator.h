@@ -16,11 +16,16 @@ namespace zemra {
 class ResourceLocator {
 public:
     ResourceLocator(std::string locatorId, const CatalogFile &catalog);
+    // Not copied: the key-order lists point into this locator's own map.
+    ResourceLocator(const ResourceLocator &) = delete;
+    ResourceLocator &operator=(const ResourceLocator &) = delete;
 
     const std::string &LocatorId() const { return _id; }
     const std::vector<std::string> &Keys() const { return _keys; }
     // Appends the matching locations to `out` (cleared first); false when none match.
     bool Locate(const std::string &key, std::optional<std::type_index> type, std::vector<LocationPtr> &out) const;
+    // What Locate(Keys()[index], any type) finds, without a lookup: for walks over every key.
+    const std::vector<LocationPtr> &LocationsAt(size_t index) const { return *_keyLocations[index]; }
     // The bundle location of a bundle file name, or null.
     LocationPtr BundleLocation(const std::string &bundleName) const;
     const std::vector<LocationPtr> &BundleLocations() const { return _bundles; }
@@ -32,6 +37,7 @@ private:
     std::string _id;
     std::vector<std::string> _keys;
     std::unordered_map<std::string, std::vector<LocationPtr>> _byKey;
+    std::vector<const std::vector<LocationPtr> *> _keyLocations; // in key order
     std::unordered_map<std::string, LocationPtr> _bundleByName;
     std::vector<LocationPtr> _bundles;
     std::string _catalogHash;
