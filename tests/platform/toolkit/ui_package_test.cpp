@@ -118,6 +118,10 @@ TEST(UIPackageTest, AResourceTheLoaderCannotGiveIsAClearErrorAndLeavesNothing) {
     EXPECT_EQ(test::ThrownMessage([] { UIPackage::CreateObject<GameWindow>("UI_HotfixLoad", "Icon"); }),
               "UI package 'UI_HotfixLoad', item 'Icon': resource 'atlas0.png' (Texture2D) could not be loaded");
     EXPECT_EQ(UIRoot::Inst()->NumChildren(), 0);
+    auto *empty = UIObject::New<GameWindow>();
+    empty->SetPackageItem(UIPackage::GetItem("UI_HotfixLoad", "Icon"));
+    EXPECT_THROW(empty->ConstructFromResource(), ZemraException);
+    EXPECT_EQ(empty->constructed, 0);
 }
 
 TEST(UIPackageTest, ConstructsAnExistingObjectFromAnItem) {

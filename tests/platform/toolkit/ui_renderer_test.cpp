@@ -84,6 +84,10 @@ TEST(UIRendererTest, TextIsDrawnInsideItsBoxAndAZeroSizeIsRefused) {
     EXPECT_EQ(test::ReadFile(dir / "main.png").substr(1, 3), "PNG");
     EXPECT_EQ(test::ThrownMessage([&] { UIRenderer::Render(*main, 0, 10, 1); }),
               "UIRenderer: the image size must be positive (0 x 10)");
+    EXPECT_EQ(test::ThrownMessage([&] { UIRenderer::Render(*main, 1 << 20, 1 << 20, 1); }),
+              "UIRenderer: cannot make an image of 1048576 x 1048576: invalid value (typically too big) for the size of the input (surface, pattern, etc.)");
+    tip->SetSize(1e9f, 40); // wider than pango's measure
+    UIRenderer::Render(*main, 100, 100, 1);
 }
 
 // A font file renamed inside its name table, so that only its bytes (never the system's copy) can

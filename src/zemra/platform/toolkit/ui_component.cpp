@@ -2,6 +2,7 @@
 
 #include "zemra/core/zemra_exception.h"
 #include "zemra/platform/toolkit/detail/ui_builder.h"
+#include "zemra/platform/toolkit/ui_package.h"
 #include "zemra/platform/toolkit/ui_root.h"
 
 #include <algorithm>
@@ -110,6 +111,8 @@ void UIComponent::MakeFullScreen() {
 
 void UIComponent::ConstructFromResource() {
     if (!_packageItem) throw ZemraException("ConstructFromResource: '" + Name() + "' has no package item");
+    // Resources first, so that a missing one leaves the component as it was.
+    if (UIPackage *package = UIPackage::GetByName(_packageItem->packageName)) package->LoadItemAsset(*_packageItem);
     detail::UIBuilder::Fill(*this, *_packageItem);
     OnConstruct();
 }

@@ -19,6 +19,7 @@
 #include <pango/pangofc-fontmap.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -142,7 +143,9 @@ struct Painter {
     }
 
     void Image(Rect r, const UITexture *texture, float alpha) {
-        if (!texture || !texture->NativeTexture() || r.width <= 0 || r.height <= 0) return;
+        if (!texture || !texture->NativeTexture() || texture->Width() <= 0 || texture->Height() <= 0 ||
+            r.width <= 0 || r.height <= 0)
+            return;
         cairo_surface_t *s = TextureSurface(*texture->NativeTexture());
         if (!s) return;
         cairo_save(cr);
@@ -166,7 +169,8 @@ struct Painter {
         pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
         const bool wrap = !t.SingleLine() && r.width > 0;
         if (wrap) {
-            pango_layout_set_width(layout, static_cast<int>(r.width * PANGO_SCALE));
+            // Pango takes an int of 1/1024 pixels; wider boxes than any screen wrap as the widest.
+            pango_layout_set_width(layout, static_cast<int>(std::min(r.width, 1e6f) * PANGO_SCALE));
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
             pango_layout_set_alignment(layout, t.Align() == UIAlign::Center  ? PANGO_ALIGN_CENTER
                                                : t.Align() == UIAlign::Right ? PANGO_ALIGN_RIGHT
@@ -288,6 +292,9 @@ UIRenderedImage UIRenderer::Render(const UIObject &top, int width, int height, f
     fonts.AddRegistered();
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     UIRenderedImage image(surface);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        throw ZemraException("UIRenderer: cannot make an image of " + std::to_string(width) + " x " +
+                             std::to_string(height) + ": " + cairo_status_to_string(cairo_surface_status(surface)));
     cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgba(cr, background.r, background.g, background.b, background.a);
     cairo_paint(cr);
