@@ -161,9 +161,11 @@ TEST(UIPackageTest, BadDescriptionsAreRefusedWhole) {
     for (int i = 0; i < 40; ++i) deep += "]}";
     deep += "]}]}";
     std::string chain = R"({"name":"P","items":[)";
-    for (int i = 0; i < 40; ++i) {
+    // Long enough to overflow the stack if the chain were followed before the depth is checked.
+    const int links = 100000;
+    for (int i = 0; i < links; ++i) {
         chain += R"({"name":"I)" + std::to_string(i) + R"(","kind":"component")";
-        chain += i + 1 < 40 ? R"(,"children":[{"kind":"component","item":"I)" + std::to_string(i + 1) + R"("}]},)" : "}";
+        chain += i + 1 < links ? R"(,"children":[{"kind":"component","item":"I)" + std::to_string(i + 1) + R"("}]},)" : "}";
     }
     chain += "]}";
     struct Case {

@@ -242,6 +242,7 @@ struct Resolver {
     std::vector<int> state; // 0 unseen, 1 on the path, 2 done
     std::vector<int> height; // deepest nesting below an item, itself included
     std::vector<std::set<size_t>> resources;
+    int onPath = 0; // items being visited, so a long chain of references fails before the stack does
 
     // Checks references by name first: pointers are only set once no cycle exists.
     int Walk(size_t i, const UINodeDescription &n, const std::unordered_map<std::string, size_t> &res,
@@ -265,6 +266,8 @@ struct Resolver {
         c.item = items[i]->name;
         if (state[i] == 1) c.Fail("", "the item contains itself");
         if (state[i] == 2) return height[i];
+        if (++onPath > UIPackageDescription::MaxDepth)
+            c.Fail("", "components nested deeper than " + std::to_string(UIPackageDescription::MaxDepth));
         state[i] = 1;
         std::set<size_t> used;
         height[i] = Walk(i, items[i]->root, res, used);
@@ -272,6 +275,7 @@ struct Resolver {
             c.Fail("", "components nested deeper than " + std::to_string(UIPackageDescription::MaxDepth));
         resources[i] = std::move(used);
         state[i] = 2;
+        --onPath;
         return height[i];
     }
 
