@@ -46,8 +46,8 @@ public:
     }
     test::ProgramRun Update(const fs::path &data, const std::string &extra = "") {
         return test::RunProgram("zemra-update", "--cdn " + _server.Url("/") + " --version 1.0.0 --package " +
-                                                    Quoted(_package.Path()) + " --data " + Quoted(data) +
-                                                    " --code " + extra);
+                                                    Quoted(_package.Path()) + " --data " + Quoted(data) + " --code " +
+                                                    extra);
     }
     // Every listed file of the live version is in `data` under its persistent name with its MD5.
     void ExpectListedFilesIn(const fs::path &data, const std::string &hotVersion) {

@@ -36,8 +36,7 @@ std::optional<std::string> DuplicateKey(std::string_view text) {
         using Event = nlohmann::json::parse_event_t;
         if (event == Event::object_start) open.emplace_back();
         if (event == Event::object_end && !open.empty()) open.pop_back();
-        if (event == Event::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second &&
-            !duplicate)
+        if (event == Event::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second && !duplicate)
             duplicate = parsed.get<std::string>();
         return true;
     };
@@ -128,8 +127,8 @@ bool IsDottedVersion(const std::string &text) {
 void ReadCode(PublishProject &project, const JsonValue &code, const std::string &folder) {
     const std::string where = "\"code\"";
     OnlyKeys(code, where, {"images", "buildMode", "metadata"});
-    project.codeBuildMode = code.Has("buildMode") ? BuildModeOf(Text(code, "buildMode", where), where)
-                                                  : HotCodeRuntime::ProcessBuildMode();
+    project.codeBuildMode =
+        code.Has("buildMode") ? BuildModeOf(Text(code, "buildMode", where), where) : HotCodeRuntime::ProcessBuildMode();
     std::set<std::string> entries;
     for (const auto &image : TextList(code, "images", where)) {
         std::string path = ExistingFile(folder, image, where);
@@ -249,8 +248,7 @@ void ReadAppVersions(PublishProject &project, const JsonValue &list) {
         item.ver = OptionalText(entry, "ver", where);
         item.Max_ver = Text(entry, "Max_ver", where);
         if (!IsDottedVersion(item.Max_ver))
-            Fail(fmt::format("{}: \"Max_ver\" \"{}\" is not a dotted version of decimal numbers", where,
-                             item.Max_ver));
+            Fail(fmt::format("{}: \"Max_ver\" \"{}\" is not a dotted version of decimal numbers", where, item.Max_ver));
         item.url = OptionalText(entry, "url", where);
         item.msg = OptionalText(entry, "msg", where);
         items.push_back(std::move(item));
@@ -286,8 +284,8 @@ std::optional<PublishProject> PublishProject::Parse(std::string_view text, const
         auto doc = JsonValue::TryParse(text, &why);
         if (!doc) Fail("not valid JSON: " + why);
         if (auto key = DuplicateKey(text)) Fail(fmt::format("the key \"{}\" is given twice in one object", *key));
-        OnlyKeys(*doc, "the project", {"version", "hotVersion", "liveVersion", "content", "code", "files", "games",
-                                       "debug", "appVersions"});
+        OnlyKeys(*doc, "the project",
+                 {"version", "hotVersion", "liveVersion", "content", "code", "files", "games", "debug", "appVersions"});
         PublishProject project;
         project.path = path;
         project.version = Text(*doc, "version", "the project");
@@ -312,8 +310,7 @@ std::optional<PublishProject> PublishProject::Parse(std::string_view text, const
             std::string last = fs::path(name).filename().string();
             auto [it, added] = persistent.emplace(last, name);
             if (!added)
-                Fail(fmt::format("listed files {} and {} would share the persistent file {}", it->second, name,
-                                 last));
+                Fail(fmt::format("listed files {} and {} would share the persistent file {}", it->second, name, last));
         }
         return project;
     } catch (const ProjectError &e) {

@@ -39,16 +39,16 @@ struct PublishGame {
 };
 
 struct PublishProject {
-    std::string path;       // the project file
-    std::string version;    // resource version folder ("Version")
-    std::string hotVersion; // the hot version this publish writes
+    std::string path;        // the project file
+    std::string version;     // resource version folder ("Version")
+    std::string hotVersion;  // the hot version this publish writes
     std::string liveVersion; // what ver.config names afterwards (default: hotVersion)
 
     std::optional<std::string> contentFolder; // absolute; with it, `content` is built
     ContentDescription content;
 
-    std::vector<std::string> codeImages; // absolute paths, packed into core.bytes in this order
-    int codeBuildMode = 0;               // the build mode every code image must have
+    std::vector<std::string> codeImages;      // absolute paths, packed into core.bytes in this order
+    int codeBuildMode = 0;                    // the build mode every code image must have
     std::vector<std::string> metadataModules; // ahead-of-time module file names shipped under hotcode/
 
     std::vector<PublishFile> files;

@@ -309,7 +309,8 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
         result.hotFolder = hotFolder.string();
         if (fs::exists(out, ec) && !fs::is_directory(out, ec)) Fail(fmt::format("{} is not a folder", out.string()));
         CheckPublished(versionFolder, project.liveVersion, project.hotVersion, "liveVersion");
-        if (project.debug) CheckPublished(versionFolder, project.debug->version, project.hotVersion, "the debug version");
+        if (project.debug)
+            CheckPublished(versionFolder, project.debug->version, project.hotVersion, "the debug version");
         std::optional<fs::path> package;
         if (options.package) {
             package = fs::absolute(*options.package).lexically_normal();
@@ -340,9 +341,11 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
             // fail in the code stage fails now.
             if (project.codeBuildMode == HotCodeRuntime::ProcessBuildMode()) {
                 auto &runtime = HotCodeRuntime::Real();
-                for (const auto &module : kAotModules) runtime.LoadMetadata(AotMetadataText(module), MetadataMode::Superset);
+                for (const auto &module : kAotModules)
+                    runtime.LoadMetadata(AotMetadataText(module), MetadataMode::Superset);
                 for (size_t i = 0; i < images.size(); ++i) {
-                    CodeLoadResult loaded = runtime.LoadAssembly(fs::path(project.codeImages[i]).filename().string(), images[i]);
+                    CodeLoadResult loaded =
+                        runtime.LoadAssembly(fs::path(project.codeImages[i]).filename().string(), images[i]);
                     if (!loaded.ok) Fail(loaded.error);
                 }
             }
@@ -366,8 +369,8 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
             if (!content.succeeded) Fail(content.error);
             result.warnings = content.warnings;
             for (const char *name : {"settings.json", "catalog.json", "catalog.hash"})
-                planned.push_back({std::string("addressable/") + name, {},
-                                   (work / "package" / "addressable" / name).string(), true});
+                planned.push_back(
+                    {std::string("addressable/") + name, {}, (work / "package" / "addressable" / name).string(), true});
         }
         std::string gamesError;
         auto games = BuildGames(project, work.string(), &gamesError);
@@ -503,9 +506,9 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
                 for (const auto &file : *beforeList) was[file.fileName] = file.hash;
             for (const auto &file : result.listed) now[file.fileName] = file.hash;
             result.listChanges = Compare(was, now);
-            result.bundleChanges = Compare(BundleHashes(ReadSmall(before / "addressable" / "catalog.json")),
-                                           BundleHashes(project.contentFolder ? std::optional(content.catalog.ToJson())
-                                                                              : std::nullopt));
+            result.bundleChanges =
+                Compare(BundleHashes(ReadSmall(before / "addressable" / "catalog.json")),
+                        BundleHashes(project.contentFolder ? std::optional(content.catalog.ToJson()) : std::nullopt));
         }
 
         // Commit: the hot version, the package, the debug and app version files, ver.config last.

@@ -2,14 +2,15 @@
 // boot reads: <Version>/ver.config, debugVer.config/debugList.config, <Version>/<hot>/ with
 // updateList.json (fileName, MD5 and size of each listed file), the listed files (core.bytes, the
 // catalog files, the project's files) and addressable/ with the remote bundles, and
-// ForServer/appversion.json, and each game's own content (game_content.h); the package gets addressable/bundleList.json, the shipped bundles,
-// hotcode/*.bytes and copies of the listed files it ships. Called by zemra-publish and the tests.
-// Guarantees: the same inputs give the same bytes; a new hot version is staged under a temporary
-// name and renamed into place, the package folder is swapped whole, ver.config is replaced last
-// and atomically, earlier hot versions stay; on any error nothing in --out or the package folder
-// has changed. A hot version already published with the same files is left as it is; with other
-// files it is refused. With a signing key the list of a new hot version goes live with its
-// signature; an existing version that the key has not signed gets a warning. Errors come back in the result; nothing throws. Single-threaded.
+// ForServer/appversion.json, and each game's own content (game_content.h); the package gets
+// addressable/bundleList.json, the shipped bundles, hotcode/*.bytes and copies of the listed files
+// it ships. Called by zemra-publish and the tests. Guarantees: the same inputs give the same bytes;
+// a new hot version is staged under a temporary name and renamed into place, the package folder is
+// swapped whole, ver.config is replaced last and atomically, earlier hot versions stay; on any
+// error nothing in --out or the package folder has changed. A hot version already published with
+// the same files is left as it is; with other files it is refused. With a signing key the list of
+// a new hot version goes live with its signature; an existing version that the key has not signed
+// gets a warning. Errors come back in the result; nothing throws. Single-threaded.
 #pragma once
 
 #include "publisher/publish_project.h"
@@ -57,7 +58,7 @@ struct PublishResult {
     std::vector<ListedFile> listed;
     size_t remoteBundles = 0, shippedBundles = 0;
     uint64_t bundleBytes = 0;
-    size_t games = 0; // games with their own content (games/Android/)
+    size_t games = 0;                           // games with their own content (games/Android/)
     std::string liveVersion;                    // what ver.config names now
     std::optional<std::string> previousVersion; // what it named before, when it named another
     std::vector<PublishChange> listChanges;     // against the previous version's update list

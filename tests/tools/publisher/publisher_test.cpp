@@ -4,12 +4,12 @@
 
 #include "support/loopback_server.h"
 #include "support/sample_project.h"
+#include "support/temp_dir.h"
 #include "support/web_steps.h"
 #include "zemra/assets/asset_manager.h"
 #include "zemra/platform/catalog/catalog_paths.h"
 #include "zemra/platform/catalog/text_asset.h"
 #include "zemra/platform/formats/md5.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +96,8 @@ TEST_F(PublisherTest, ABadProjectIsRefusedAndChangesNothing) {
         {"an unsafe version name", [](JsonValue &p) { p.Set("hotVersion", "h2/x"); }, "not a safe version name"},
         {"a live version never published", [](JsonValue &p) { p.Set("liveVersion", "h9"); },
          "liveVersion h9 is neither this hot version nor one published"},
-        {"a channel given twice",
-         [](JsonValue &p) { p.At("appVersions").Append(p.At("appVersions").At(0)); }, "channel 32 is given twice"},
+        {"a channel given twice", [](JsonValue &p) { p.At("appVersions").Append(p.At("appVersions").At(0)); },
+         "channel 32 is given twice"},
         {"a newest version the gate cannot compare",
          [](JsonValue &p) { p.At("appVersions").At(0).Set("Max_ver", "1.x"); }, "is not a dotted version"},
         {"content that fails to build",
@@ -179,8 +179,8 @@ TEST_F(PublisherTest, LeftoversOfAPublishThatDiedAreRemoved) {
     ASSERT_EQ(posix_spawnp(&gone, "true", nullptr, nullptr, argv, environ), 0);
     ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
     const std::string dead = "-" + std::to_string(gone), alive = "-" + std::to_string(getpid());
-    for (const auto &name : {"cdn/1.0.0/.h7.publishing" + dead, "cdn/1.0.0/.h7.content" + dead,
-                             ".package.old" + dead, "cdn/1.0.0/.h7.publishing" + alive, "cdn/1.0.0/.h7.keep" + dead})
+    for (const auto &name : {"cdn/1.0.0/.h7.publishing" + dead, "cdn/1.0.0/.h7.content" + dead, ".package.old" + dead,
+                             "cdn/1.0.0/.h7.publishing" + alive, "cdn/1.0.0/.h7.keep" + dead})
         test::WriteFile(_root / name / "file", "x");
     _project.Set("hotVersion", "h2");
     ASSERT_TRUE(Publish(_project).ok);
@@ -188,7 +188,7 @@ TEST_F(PublisherTest, LeftoversOfAPublishThatDiedAreRemoved) {
     EXPECT_FALSE(fs::exists(_root / ("cdn/1.0.0/.h7.content" + dead)));
     EXPECT_FALSE(fs::exists(_root / (".package.old" + dead)));
     EXPECT_TRUE(fs::exists(_root / ("cdn/1.0.0/.h7.publishing" + alive))); // still being written
-    EXPECT_TRUE(fs::exists(_root / ("cdn/1.0.0/.h7.keep" + dead)));       // not a name of ours
+    EXPECT_TRUE(fs::exists(_root / ("cdn/1.0.0/.h7.keep" + dead)));        // not a name of ours
 }
 
 TEST_F(PublisherTest, AGamesContentReachesTheAssetUpdater) {
