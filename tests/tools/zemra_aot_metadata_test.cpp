@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace zemra {
 namespace {
 
@@ -15,6 +17,21 @@ TEST(ZemraAotMetadataTest, WritesOneFilePerModule) {
     ASSERT_EQ(run.status, 0) << run.output;
     for (const auto &module : kAotModules)
         EXPECT_EQ(test::ReadFile(dir / "package" / AotMetadataPath(module.fileName)), AotMetadataText(module));
+}
+
+// The build runs one per code image at once, on the same package folder.
+TEST(ZemraAotMetadataTest, RunsInParallelOnOneFolderAllSucceed) {
+    test::TempDir dir;
+    std::string program = std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-aot-metadata " + test::Quoted(dir / "package");
+    std::string script = "for i in 1 2 3 4 5 6 7 8; do (" + program + " || echo failed) & done; wait";
+    FILE *pipe = popen(script.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+    pclose(pipe);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(test::FilesIn(dir / "package" / "hotcode").size(), kAotModules.size()); // no temporary files left
 }
 
 TEST(ZemraAotMetadataTest, BadCommandLinesGiveStatusTwo) {
