@@ -457,9 +457,10 @@ PublishResult Publisher::Publish(const PublishProject &project, const PublishOpt
             std::string list = UpdateListText(result.listed);
             WriteNew(staged / "updateList.json", list);
             if (options.signingKey)
-                WriteNew(staged / "updateList.json.sig",
-                         Ed25519::Sign(*options.signingKey, InitializeRequest::SignedListText(project.hotVersion, list)) +
-                             "\n");
+                WriteNew(
+                    staged / "updateList.json.sig",
+                    Ed25519::Sign(*options.signingKey, InitializeRequest::SignedListText(project.hotVersion, list)) +
+                        "\n");
         }
         for (const auto &catalog : content.catalog.bundles) result.bundleBytes += static_cast<uint64_t>(catalog.size);
         result.remoteBundles = content.remoteBundles.size();
