@@ -179,6 +179,22 @@ TEST_F(InitializeCatalogRequestTest, ABundleThatFailsItsHashFailsTheStageAndIsNo
     EXPECT_TRUE(Marked());
 }
 
+TEST_F(InitializeCatalogRequestTest, ACatalogThatFailsItsHashIsNeverRead) {
+    PublishGame("h1");
+    auto catalog = VersionDir("h1") / "addressable" / "catalog.json";
+    std::string text = test::ReadFile(catalog);
+    test::WriteFile(catalog, text.substr(0, text.size() - 1) + " }"); // the same JSON, other bytes
+    auto first = RunFirstStage();
+    EXPECT_EQ(first->result(), Request::Result::Failed);
+    EXPECT_NE(first->error().find("catalog.json"), std::string::npos) << first->error();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(_folders.Persistent()) / "catalog.json"));
+    // A boot that went on anyway would find no catalog to read: nothing is asked or downloaded.
+    auto request = RunCatalogStage();
+    EXPECT_EQ(request->result(), Request::Result::Failed);
+    EXPECT_TRUE(_user->asked.empty());
+    EXPECT_EQ(BundleRequests(), 0);
+}
+
 TEST_F(InitializeCatalogRequestTest, ABadBundleListFailsWithTheReasonAndTheAddress) {
     struct Case {
         const char *text;
