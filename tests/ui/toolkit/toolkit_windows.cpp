@@ -20,8 +20,8 @@ ZEMRA_UI_PROP(ShopWnd, cells);
 ZEMRA_UI_PROP(KeptWnd, title);
 ZEMRA_UI_PROP(TopBar, coins);
 
-std::string ShopPackageJson() {
-    auto shop = [](const char *name, const char *fill) {
+std::string ShopPackageJson(bool withAtlas) {
+    auto shop = [withAtlas](const char *name, const char *fill) {
         return std::string(R"({"name":")") + name + R"(","kind":"component","width":800,"height":1000,"fill":")" + fill +
                R"(","children":[
           {"kind":"text","name":"title","x":40,"y":40,"width":720,"height":80,"fontSize":48,"text":"商店 )" + name + R"("},
@@ -29,9 +29,12 @@ std::string ShopPackageJson() {
           {"kind":"component","name":"list","x":40,"y":160,"width":720,"height":600,"fill":"#ffffff","children":[
             {"kind":"text","name":"cell0","x":20,"y":20,"width":680,"height":60,"text":"宝石 x10","fontSize":36},
             {"kind":"text","name":"cell1","x":20,"y":100,"width":680,"height":60,"text":"金币 x500","fontSize":36},
-            {"kind":"text","name":"cell2","x":20,"y":180,"width":680,"height":60,"text":"体力 x5","fontSize":36}]}]})";
+            {"kind":"text","name":"cell2","x":20,"y":180,"width":680,"height":60,"text":"体力 x5","fontSize":36}]})" +
+               std::string(withAtlas ? R"(,{"kind":"image","name":"bg","x":680,"y":30,"width":80,"height":80,"resource":"atlas0"})" : "") +
+               "]}";
     };
-    return R"({"name":"Shop","items":[)" + shop("ShopWnd", "#f0e0c0") + "," + shop("KeptWnd", "#c0e0f0") + R"(,
+    return std::string(withAtlas ? R"({"name":"Shop","resources":[{"name":"atlas0","ext":".png","type":"Texture2D"}],"items":[)"
+                                 : R"({"name":"Shop","items":[)") + shop("ShopWnd", "#f0e0c0") + "," + shop("KeptWnd", "#c0e0f0") + R"(,
       {"name":"CenterWnd","kind":"component","width":600,"height":400,"fill":"#80c080","children":[
         {"kind":"text","name":"t","x":20,"y":20,"width":560,"height":60,"fontSize":40,"text":"Center：保持设计尺寸"}]},
       {"name":"FullWnd","kind":"component","fill":"#304060","children":[

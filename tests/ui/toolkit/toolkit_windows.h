@@ -21,8 +21,9 @@
 
 namespace zemra::test {
 
-// A package of every window kind, 1080 x 1920 design.
-std::string ShopPackageJson();
+// A package of every window kind, 1080 x 1920 design; `withAtlas` adds a texture resource shown
+// by an image "bg", the last child of ShopWnd.
+std::string ShopPackageJson(bool withAtlas = false);
 // The binding table of ShopWnd and TopBar.
 std::vector<uint8_t> ShopBindingTable();
 

@@ -23,18 +23,23 @@ class ToolkitWindowsFixture : public ::testing::Test {
 protected:
     void SetUp() override { StartUI(1080, 2400); }
 
-    void StartUI(int screenWidth, int screenHeight, bool fullIfWide = false) {
+    // `packageLoader` replaces the memory loader (then `loader` is null).
+    void StartUI(int screenWidth, int screenHeight, bool fullIfWide = false,
+                 std::shared_ptr<PackageLoaderBase> packageLoader = nullptr) {
         Screen::SetSize(screenWidth, screenHeight);
         uiObject = SceneObject::Create("UI");
         for (auto [name, swallow] : {std::pair{"Back", false}, {"Normal", false}, {"Pop", true}}) {
             auto *layer = SceneObject::Create(name, uiObject);
             layer->AddBehaviour<WindowContainerBehaviour>()->SwallowTouch = swallow;
         }
-        loader = std::make_shared<MemoryPackageLoader>();
-        loader->packages["Shop"] = ShopPackageJson();
-        initializer = std::make_unique<UIInitializer>(uiObject, std::make_unique<UIAdapter>(1080, 1920), loader);
+        if (!packageLoader) {
+            loader = std::make_shared<MemoryPackageLoader>();
+            loader->packages["Shop"] = ShopPackageJson();
+            packageLoader = loader;
+        }
+        initializer = std::make_unique<UIInitializer>(uiObject, std::make_unique<UIAdapter>(1080, 1920), packageLoader);
         initializer->Init(true, fullIfWide);
-        UIClassHelper::Load(ShopBindingTable());
+        if (loader) UIClassHelper::Load(ShopBindingTable());
         WindowManager::RegisterClass<ShopWnd>();
         WindowManager::RegisterClass<KeptWnd>();
         WindowManager::RegisterClass<CenterWnd>();

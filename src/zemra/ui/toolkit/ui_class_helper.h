@@ -99,7 +99,7 @@ template <typename Class, auto member> UIPropField MakeUIPropField(const char *n
 // the field's declared type. At namespace scope, next to the class; a subclass declares the
 // inherited fields it binds again (lookups are by the exact class).
 #define ZEMRA_UI_PROP(T, field)                                                                                        \
-    static const bool ZEMRA_UI_CLASS_CAT(zemraUIProp_, __LINE__) = ::zemra::UIPropRegistry::Register(                  \
+    static const bool ZEMRA_UI_CLASS_CAT(zemraUIProp_, __COUNTER__) = ::zemra::UIPropRegistry::Register(                  \
         typeid(T), ::zemra::detail::MakeUIPropField<T, &T::field>(#field))
 
 #ifndef ZEMRA_UI_CLASS_CAT

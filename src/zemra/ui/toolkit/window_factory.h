@@ -29,7 +29,7 @@ public:
 
 // ZEMRA_UI_FACTORY(ShopTopBar);
 #define ZEMRA_UI_FACTORY(T)                                                                                            \
-    static const bool ZEMRA_UI_CLASS_CAT(zemraUIFactory_, __LINE__) = ::zemra::WindowFactory::Register<T>()
+    static const bool ZEMRA_UI_CLASS_CAT(zemraUIFactory_, __COUNTER__) = ::zemra::WindowFactory::Register<T>()
 // ZEMRA_UI_WINDOW(ShopWnd, "Normal", "ShopWnd", "Shop", "ShopTopBar");
 #define ZEMRA_UI_WINDOW(T, group, name, package, ...)                                                                  \
     ZEMRA_UI_FACTORY(T);                                                                                               \
