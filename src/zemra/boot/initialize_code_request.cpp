@@ -52,6 +52,10 @@ Task<> InitializeCodeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeC
     }
     auto address = [](const std::string &name) { return HotUpdateManager::GetPlayerDataURl(AotMetadataPath(name)); };
     for (const auto &name : names) LightPreloadWebRequestHelper::PreLoad(address(name), std::nullopt);
+    // On a failure every preload of this pass goes, not only the failed one: a retry reads them again.
+    auto disposeAll = [&] {
+        for (const auto &name : names) LightPreloadWebRequestHelper::Dispose(address(name));
+    };
 
     auto &runtime = HotCodeRuntime::Current();
     for (const auto &name : names) {
@@ -61,13 +65,14 @@ Task<> InitializeCodeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeC
         co_await detail::WebDone(request);
         if (detail::WebFailed(*request)) {
             self->Fail(detail::WebFailureText(*request));
-            LightPreloadWebRequestHelper::Dispose(url);
+            disposeAll();
             co_return;
         }
         auto code = runtime.LoadMetadata(request->Data(), MetadataMode::Superset);
         LightPreloadWebRequestHelper::Dispose(url);
         if (code != MetadataLoadResult::Ok && code != MetadataLoadResult::AlreadyLoaded) {
             self->Fail(FormatComposite("LoadMetadataForAOTAssembly:{0}. ret:{1}", {name, ToString(code)}));
+            disposeAll();
             co_return;
         }
     }

@@ -1,0 +1,68 @@
+#include "embedded_cdn.h"
+
+#include "publisher/publisher.h"
+
+#include <httplib.h>
+
+#include <filesystem>
+
+namespace zemra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Publish(const std::string &project, const fs::path &cache, std::string &error) {
+    auto loaded = PublishProject::Load(project, &error);
+    if (!loaded) return false;
+    PublishOptions options;
+    options.out = (cache / "cdn").string();
+    options.package = (cache / "package").string();
+    auto result = Publisher::Publish(*loaded, options);
+    if (!result.ok) error = result.error;
+    return result.ok;
+}
+
+} // namespace
+
+std::unique_ptr<EmbeddedCdn> EmbeddedCdn::Start(const std::string &project, const std::string &cache,
+                                                std::string &error) {
+    if (!fs::exists(project)) {
+        error = "the hello game's project file " + project + " is missing (build it with ./dev run)";
+        return nullptr;
+    }
+    std::error_code ec;
+    fs::create_directories(cache, ec);
+    // A rebuilt code image is other bytes under the same hot version, which the publisher refuses
+    // to replace: the cache is ours, so it starts over.
+    if (!Publish(project, cache, error)) {
+        fs::remove_all(fs::path(cache) / "cdn", ec);
+        fs::remove_all(fs::path(cache) / "package", ec);
+        if (!Publish(project, cache, error)) {
+            error = "publishing the hello game failed: " + error;
+            return nullptr;
+        }
+    }
+    auto cdn = std::unique_ptr<EmbeddedCdn>(new EmbeddedCdn());
+    cdn->_server = std::make_unique<httplib::Server>();
+    if (!cdn->_server->set_mount_point("/", (fs::path(cache) / "cdn").string())) {
+        error = "cannot serve " + (fs::path(cache) / "cdn").string();
+        return nullptr;
+    }
+    int port = cdn->_server->bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        error = "cannot listen on 127.0.0.1";
+        return nullptr;
+    }
+    cdn->_thread = std::make_unique<std::thread>([server = cdn->_server.get()] { server->listen_after_bind(); });
+    cdn->_url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    cdn->_package = (fs::path(cache) / "package").string();
+    return cdn;
+}
+
+EmbeddedCdn::~EmbeddedCdn() {
+    if (_server) _server->stop();
+    if (_thread && _thread->joinable()) _thread->join();
+}
+
+} // namespace zemra

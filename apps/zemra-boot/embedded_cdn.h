@@ -1,0 +1,33 @@
+// The launcher's default CDN: the hello game published into a cache folder (again only when its
+// project or code changed) and served from 127.0.0.1 on an ephemeral port for as long as the
+// object lives.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace zemra {
+
+class EmbeddedCdn {
+public:
+    ~EmbeddedCdn();
+    // Publishes `project` (a zemra-publish project file) into cache/cdn and cache/package and
+    // serves cache/cdn; nullopt (with `error`) when either fails.
+    static std::unique_ptr<EmbeddedCdn> Start(const std::string &project, const std::string &cache, std::string &error);
+
+    const std::string &Url() const { return _url; } // "http://127.0.0.1:<port>/"
+    const std::string &Package() const { return _package; }
+
+private:
+    std::unique_ptr<httplib::Server> _server;
+    std::unique_ptr<std::thread> _thread;
+    std::string _url, _package;
+};
+
+} // namespace zemra

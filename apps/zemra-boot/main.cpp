@@ -1,0 +1,163 @@
+// zemra-boot: the player-side program. It runs the engine's frame loop with the boot scene (the
+// background, the splash, StaticMain and BridgeInitializer), then the game's "Launch" scene. With
+// no --cdn it publishes the hello game into a cache folder and serves it from 127.0.0.1. On a
+// terminal it prints the tips and progress and asks the dialogs as prompts; without one it prints
+// plain log lines and declines a dialog nobody can answer (unless --yes). Exit status: 0 launched
+// (and ran --frames/--seconds), 1 a stage failed and was not retried (or the launch failed or timed
+// out), 2 bad arguments or a stop verdict. The reason is the last line.
+#include "command-line/command_line.h"
+#include "embedded_cdn.h"
+#include "player_view.h"
+#include "zemra/base/reset_registry.h"
+#include "zemra/boot/bridge_initializer.h"
+#include "zemra/boot/game_const_config.h"
+#include "zemra/boot/hot_update_const_config.h"
+#include "zemra/boot/hot_update_ui_panel_manager.h"
+#include "zemra/boot/language_type.h"
+#include "zemra/boot/static_bg_panel.h"
+#include "zemra/boot/static_main.h"
+#include "zemra/platform/engine/application.h"
+#include "zemra/platform/engine/engine.h"
+#include "zemra/platform/engine/player_prefs.h"
+#include "zemra/platform/engine/resources.h"
+#include "zemra/platform/engine/scene_object.h"
+#include "zemra/platform/engine/screen.h"
+#include "zemra/platform/engine/time.h"
+#include "zemra/platform/engine/web_client.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+using namespace zemra;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path HomeFolder(const char *xdg, const char *fallback) {
+    if (const char *v = std::getenv(xdg); v && *v) return fs::path(v) / "zemra";
+    if (const char *home = std::getenv("HOME"); home && *home) return fs::path(home) / fallback / "zemra";
+    return fs::temp_directory_path() / "zemra";
+}
+
+fs::path ExecutableFolder() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+void Describe(CLI::App &app, BootOptions &o) {
+    app.add_option("--cdn", o.cdn, "CDN base address, ending with a slash (default: the hello game, served here)")
+        ->type_name("URL")
+        ->check([](const std::string &url) { return url.ends_with('/') ? "" : "must end with a slash"; });
+    app.add_option("--package", o.package, "the installed package's folder (default: the hello game's)")
+        ->type_name("DIR");
+    app.add_option("--data", o.data, "persistent data folder (default: under the user's data folder)")->type_name("DIR");
+    app.add_option("--version", o.version, "resource version folder on the CDN")->capture_default_str();
+    app.add_option("--language", o.language, "boot language: ZH_CN, ZH_TW, EN, JA, KO, DE, FR, RU, KS, PT")
+        ->type_name("LANG")
+        ->check([](const std::string &name) {
+            for (int i = 1; i < static_cast<int>(LanguageType::End); ++i)
+                if (name == ToString(static_cast<LanguageType>(i))) return std::string();
+            return std::string("unknown language");
+        });
+    app.add_option("--open-id", o.openId, "player id (for debug hot updates)")->type_name("ID");
+    app.add_option("--app-version", o.appVersion, "installed app version the version gate checks")
+        ->capture_default_str();
+    app.add_option("--reachability", o.reachability, "network: wifi, carrier or none")
+        ->check(CLI::IsMember({"wifi", "carrier", "none"}))
+        ->capture_default_str();
+    app.add_flag("--yes", o.yes, "answer every dialog: retry, consent, enter the game");
+    app.add_option("--retries", o.retries, "how many times --yes answers retry")->capture_default_str();
+    app.add_option("--frames", o.frames, "run the game this many frames after launch, then quit");
+    app.add_option("--seconds", o.seconds, "run the game this long after launch, then quit");
+    app.add_option("--boot-timeout", o.bootTimeout, "give up if the game has not launched by then (seconds)")
+        ->capture_default_str();
+    app.add_flag("--uncapped", o.uncapped, "frames as fast as possible with a fixed delta (headless)");
+    app.add_option("--screenshots", o.screenshots, "write each boot screen and the game's first screen as PNG")
+        ->type_name("DIR");
+    app.add_flag("--log-json", o.logJson, "log lines as JSON objects");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    BootOptions options;
+    CommandLine line("zemra-boot", "[options]",
+                     "Boots a game as a player's device does: boot screens, version gate, hot update, then\n"
+                     "the game's Launch scene. With no --cdn it publishes the hello game into a cache folder\n"
+                     "and serves it from 127.0.0.1.",
+                     "exit status:\n"
+                     "  0  the game launched (and ran --frames/--seconds)\n"
+                     "  1  a stage failed and was not retried, a dialog could not be answered, the launch\n"
+                     "     failed or --boot-timeout passed\n"
+                     "  2  bad arguments, or the version gate blocked this app version");
+    Describe(line.App(), options);
+    if (auto status = line.Parse(argc, argv)) return *status;
+    if (options.frames && options.seconds) return line.Fail("--frames and --seconds exclude each other");
+    if (!options.cdn.empty() && options.package.empty()) return line.Fail("--cdn needs --package");
+
+    PlayerView view(options, isatty(STDOUT_FILENO) && isatty(STDIN_FILENO));
+    std::unique_ptr<EmbeddedCdn> embedded;
+    const fs::path exe = ExecutableFolder();
+    if (options.cdn.empty()) {
+        std::string error;
+        embedded = EmbeddedCdn::Start((exe / ".." / "hello-game" / "game.json").lexically_normal().string(),
+                                      (HomeFolder("XDG_CACHE_HOME", ".cache") / "hello-game").string(), error);
+        if (!embedded) return view.Finish(1, error);
+        options.cdn = embedded->Url();
+        options.package = embedded->Package();
+        view.Line("serving the hello game at " + options.cdn);
+    }
+    if (options.data.empty()) options.data = (HomeFolder("XDG_DATA_HOME", ".local/share") / "persistent").string();
+    std::error_code ec;
+    fs::create_directories(options.data, ec);
+    if (ec) return view.Finish(1, "cannot create the data folder " + options.data + ": " + ec.message());
+
+    Resources::SetFolder((exe / ".." / "boot-resources").lexically_normal().string());
+    Application::SetStreamingAssetsPath(options.package);
+    Application::SetPersistentDataPath(options.data);
+    Application::SetVersion(options.appVersion);
+    Application::SetInternetReachability(options.reachability == "wifi"      ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                         : options.reachability == "carrier" ? NetworkReachability::ReachableViaCarrierDataNetwork
+                                                                             : NetworkReachability::NotReachable);
+    Screen::SetSize(HotUpdateUIPanelManager::DesignWidth, HotUpdateUIPanelManager::DesignHeight);
+    if (!options.language.empty())
+        for (int i = 1; i < static_cast<int>(LanguageType::End); ++i)
+            if (options.language == ToString(static_cast<LanguageType>(i))) PlayerPrefs::SetInt("LanguageType", i);
+    if (!options.openId.empty()) PlayerPrefs::SetString(HotUpdateConstConfig::LocalOpenIdKey, options.openId);
+    auto settings = std::make_shared<GameConstConfig>();
+    settings->OnlineCDN = options.cdn;
+    settings->Version = options.version;
+    settings->isHotUpdate = true;
+    GameConstConfigManager::SetConfig(settings);
+
+    StaticBgPanel::Create();
+    StaticBgPanel::CreateSplash();
+    SceneObject::Create("BridgeInitializer")->AddBehaviour<BridgeInitializer>();
+    view.Watch(SceneObject::Create("StaticMain")->AddBehaviour<StaticMain>());
+
+    const float fixedDelta = 1.0f / static_cast<float>(Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60);
+    auto last = std::chrono::steady_clock::now();
+    std::optional<int> status;
+    while (!status) {
+        auto start = std::chrono::steady_clock::now();
+        float dt = fixedDelta;
+        if (!options.uncapped) dt = std::chrono::duration<float>(start - last).count();
+        last = start;
+        Engine::Step(dt);
+        status = view.AfterFrame(dt);
+        if (!status) {
+            if (options.uncapped) WebClient::Wait(0);
+            else std::this_thread::sleep_until(start + std::chrono::duration<float>(fixedDelta));
+        }
+    }
+    PlayerPrefs::Save();
+    const std::string reason = view.Reason();
+    ResetRegistry::ResetAll(); // the scene and every layer go down before the server stops
+    return view.Finish(*status, reason); // the reason is the last line
+}

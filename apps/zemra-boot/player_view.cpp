@@ -1,0 +1,201 @@
+#include "player_view.h"
+
+#include "zemra/boot/hot_update_check_version.h"
+#include "zemra/boot/hot_update_ui_panel_manager.h"
+#include "zemra/platform/engine/engine.h"
+#include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/formats/json_value.h"
+#include "zemra/platform/toolkit/ui_input.h"
+#include "zemra/platform/toolkit/ui_progress_bar.h"
+#include "zemra/platform/toolkit/ui_renderer.h"
+#include "zemra/platform/toolkit/ui_text.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+namespace zemra {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+HotUpdateUIPanelManager *BootUI() {
+    auto *ui = Engine::FindBehaviour<HotUpdateUIPanelManager>();
+    return ui && ui->root ? ui : nullptr;
+}
+
+std::string Bytes(int64_t n) {
+    char text[32];
+    if (n >= 1 << 20) std::snprintf(text, sizeof text, "%.1f MB", double(n) / (1 << 20));
+    else std::snprintf(text, sizeof text, "%.1f KB", double(n) / 1024);
+    return text;
+}
+
+} // namespace
+
+PlayerView::PlayerView(const BootOptions &options, bool terminal) : _options(options), _terminal(terminal) {
+    std::signal(SIGINT, [](int) { interrupted = 1; });
+    LogConsole::SetStderr(false);
+    _sink = LogConsole::AddSink([this](const LogEntry &entry) {
+        if (_options.logJson) {
+            JsonValue line = JsonValue::NewObject();
+            line.Set("level", ToString(entry.level));
+            line.Set("message", entry.message);
+            if (!entry.context.empty()) line.Set("context", entry.context);
+            std::printf("%s\n", line.ToJson().c_str());
+        } else if (!_terminal || entry.level != LogLevel::Info) {
+            // On a terminal the player sees the screen, not the log: problems only.
+            ClearStatus();
+            const char *prefix = entry.level == LogLevel::Info ? "" : entry.level == LogLevel::Warning ? "warning: " : "error: ";
+            std::printf("%s%s\n", prefix, entry.message.c_str());
+        }
+        std::fflush(stdout);
+    });
+}
+
+PlayerView::~PlayerView() { LogConsole::RemoveSink(_sink); }
+
+void PlayerView::Line(const std::string &text) {
+    ClearStatus();
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void PlayerView::ClearStatus() {
+    if (_terminal && _statusShown) std::printf("\r\033[K");
+    _statusShown = false;
+}
+
+std::optional<int> PlayerView::End(int status, std::string reason) {
+    _reason = std::move(reason);
+    return status;
+}
+
+int PlayerView::Finish(int status, const std::string &reason) {
+    ClearStatus();
+    std::fprintf(status == 0 ? stdout : stderr, "%s\n", reason.c_str());
+    std::fflush(stdout);
+    return status;
+}
+
+void PlayerView::Screenshot(const std::string &what) {
+    if (_options.screenshots.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(_options.screenshots, ec);
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d-", ++_shots);
+    auto path = std::filesystem::path(_options.screenshots) / (name + what + ".png");
+    UIRenderer::RenderScreen().SavePng(path.string());
+}
+
+std::optional<int> PlayerView::AfterFrame(float dt) {
+    if (interrupted) return End(_launched ? 0 : 1, _launched ? "stopped by the player" : "stopped before the game launched");
+    if (_launched) {
+        ++_gameFrames;
+        _gameSeconds += dt;
+        if (_gameFrames == 1) Screenshot("game");
+        if (_options.frames && _gameFrames >= *_options.frames)
+            return End(0, "launched; ran " + std::to_string(_gameFrames) + " frames of the game");
+        if (_options.seconds && _gameSeconds >= *_options.seconds)
+            return End(0, "launched; ran the game for " + std::to_string(_gameSeconds) + " s");
+        return std::nullopt;
+    }
+    if (HotUpdateCheckVersion::VersionCheck == VersionCheckType::StopVersion) {
+        Screenshot("stop");
+        return End(2, "this app version (" + _options.appVersion + ") may not start any more; update it from " +
+                          HotUpdateCheckVersion::appVersionItemUrl);
+    }
+    if (auto status = Dialogs()) return status;
+    if (auto *ui = BootUI(); ui && ui->tipText->Text() != _tip) {
+        _tip = ui->tipText->Text();
+        if (!_terminal) Line("tip: " + _tip);
+        Screenshot("tip");
+    }
+    if (_terminal) ShowProgress();
+    if (StaticMain *main = _main.Get(); main && main->LaunchOperation().IsValid()) _launch = main->LaunchOperation();
+    if (_launch.IsValid() && _launch.IsDone()) {
+        if (_launch.Status() != OperationStatus::Succeeded) return End(1, "loading Launch failed: " + _launch.Error());
+        _launched = true;
+        Line("launched the game's Launch scene");
+    }
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+    if (waited > _options.bootTimeout)
+        return End(1, "the game did not launch within " + std::to_string(int(_options.bootTimeout)) + " s");
+    return std::nullopt;
+}
+
+void PlayerView::ShowProgress() {
+    auto *ui = BootUI();
+    if (!ui) return;
+    auto now = std::chrono::steady_clock::now();
+    if (_statusShown && now - _lastDraw < std::chrono::milliseconds(100)) return;
+    const double seconds = std::chrono::duration<double>(now - _lastDraw).count();
+    std::string text = _tip;
+    const int64_t total = ui->_needDownloadSize;
+    if (total > 0 && ui->ProgressBar->Visible()) {
+        const double value = ui->ProgressBar->Value() / std::max(1.0, ui->ProgressBar->Max());
+        const int64_t bytes = int64_t(value * double(total));
+        if (_statusShown && seconds > 0) _speed = 0.7 * _speed + 0.3 * double(bytes - _lastBytes) / seconds;
+        _lastBytes = bytes;
+        const int width = 30, filled = int(value * width);
+        text += "  [" + std::string(size_t(filled), '#') + std::string(size_t(width - filled), '.') + "] " +
+                Bytes(bytes) + " / " + Bytes(total);
+        if (_speed > 0) {
+            text += "  " + Bytes(int64_t(_speed)) + "/s";
+            text += "  " + std::to_string(int(double(total - bytes) / _speed)) + " s left";
+        }
+    }
+    std::printf("\r\033[K%s", text.c_str());
+    std::fflush(stdout);
+    _statusShown = true;
+    _lastDraw = now;
+}
+
+std::optional<int> PlayerView::Dialogs() {
+    auto *ui = BootUI();
+    if (!ui) return std::nullopt;
+    struct Dialog {
+        UIComponent *component;
+        const char *what;
+        UIText *message;
+        const char *click;
+        bool retry;
+    };
+    const Dialog dialogs[] = {
+        {ui->ErrorDialog, "error", ui->errorDialogMsg, "Main/ErrorDialog/btn", true},
+        {ui->DownloadDialog, "download", ui->downloadMsg, "Main/DownloadDialog/btn", false},
+        {ui->UpdateAppDialog, "new-version", ui->updateAppDialogMsg, "Main/UpdateAppDialog/cancel_btn", false},
+    };
+    for (const auto &d : dialogs)
+        if (d.component && d.component->Visible())
+            return Answer(d.what, d.message ? d.message->Text() : "", d.click, d.retry);
+    return std::nullopt;
+}
+
+std::optional<int> PlayerView::Answer(const std::string &what, const std::string &message, const char *clickPath,
+                                      bool retry) {
+    Screenshot(what);
+    const std::string question = what == "error"      ? "retry?"
+                                 : what == "download" ? "download over mobile data?"
+                                                      : "enter the game without updating the app?";
+    if (_options.yes) {
+        if (retry && _retriesUsed >= _options.retries)
+            return End(1, message + " (gave up after " + std::to_string(_retriesUsed) + " retries)");
+        if (retry) ++_retriesUsed;
+        Line(message + " -- " + question + " yes (--yes)");
+    } else if (_terminal) {
+        ClearStatus();
+        std::printf("%s\n%s [y/N] ", message.c_str(), question.c_str());
+        std::fflush(stdout);
+        std::string reply;
+        if (!std::getline(std::cin, reply) || (reply != "y" && reply != "Y" && reply != "yes"))
+            return End(1, message + " -- declined");
+    } else {
+        return End(1, message + " -- declined: no terminal to ask and no --yes");
+    }
+    UIInput::ClickPath(clickPath);
+    return std::nullopt;
+}
+
+} // namespace zemra

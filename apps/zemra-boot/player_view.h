@@ -1,0 +1,66 @@
+// What the player sees of the boot, for zemra-boot: the tips, the download's progress and the
+// dialogs (answered by --yes, asked on a terminal, declined otherwise), the launch of "Launch" and
+// the run after it. AfterFrame, called after every frame, returns the exit status once the run is
+// over; Reason() says why.
+#pragma once
+
+#include "zemra/boot/static_main.h"
+#include "zemra/platform/engine/weak_handle.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zemra {
+
+struct BootOptions {
+    std::string cdn, package, data, version = "1.0.0", language, openId, appVersion = "1.0.0";
+    std::string reachability = "wifi", screenshots;
+    bool yes = false, uncapped = false, logJson = false;
+    int retries = 3;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    double bootTimeout = 120;
+};
+
+class PlayerView {
+public:
+    PlayerView(const BootOptions &options, bool terminal);
+    ~PlayerView();
+
+    void Watch(StaticMain *main) { _main = main; }
+    // A line of the launcher's own (not the boot's log).
+    void Line(const std::string &text);
+    std::optional<int> AfterFrame(float dt);
+    const std::string &Reason() const { return _reason; }
+    // Prints the reason as the last line; returns the status.
+    int Finish(int status, const std::string &reason);
+
+private:
+    std::optional<int> Dialogs();
+    std::optional<int> Answer(const std::string &what, const std::string &message, const char *clickPath, bool retry);
+    void ShowProgress();
+    void Screenshot(const std::string &what);
+    void ClearStatus();
+    std::optional<int> End(int status, std::string reason);
+
+    BootOptions _options;
+    bool _terminal;
+    int _sink = 0;
+    WeakHandle<StaticMain> _main;
+    OperationHandle _launch;
+    bool _launched = false;
+    int64_t _gameFrames = 0;
+    double _gameSeconds = 0;
+    int _retriesUsed = 0;
+    std::string _tip, _openDialog, _reason;
+    bool _statusShown = false;
+    int _shots = 0;
+    std::chrono::steady_clock::time_point _start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point _lastDraw;
+    int64_t _lastBytes = 0;
+    double _speed = 0;
+};
+
+} // namespace zemra

@@ -1,0 +1,90 @@
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zemra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// zemra-boot as a player runs it, without a terminal, on its embedded default (the hello game
+// published into a cache folder of the test and served from 127.0.0.1).
+class ZemraBootTest : public testing::Test {
+public:
+    void SetUp() override {
+        setenv("XDG_CACHE_HOME", (_home / "cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (_home / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("XDG_CACHE_HOME");
+        unsetenv("XDG_DATA_HOME");
+    }
+    test::ProgramRun Boot(const std::string &arguments) {
+        return test::RunProgram("zemra-boot", "--uncapped " + arguments + " </dev/null");
+    }
+    // The last line the program printed, before the leak checker's report of suppressions.
+    static std::string Reason(const test::ProgramRun &run) {
+        test::ProgramRun own = run;
+        if (auto cut = own.output.find("-----------------------------------------------------\nSuppressions used");
+            cut != std::string::npos)
+            own.output.resize(cut);
+        return own.LastLine();
+    }
+    test::TempDir _home;
+};
+
+TEST_F(ZemraBootTest, TheDefaultBootsTheHelloGameAndRunsItsFrames) {
+    auto run = Boot("--frames 30 --screenshots " + test::Quoted(_home / "shots"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Reason(run), "launched; ran 30 frames of the game") << run.output;
+    EXPECT_NE(run.output.find("hello-game: Hello from the hot-loaded game, traveller!"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("tip: "), std::string::npos) << run.output;
+    const fs::path core = _home / "data" / "zemra" / "persistent" / "core.bytes";
+    ASSERT_TRUE(fs::exists(core));
+    const auto written = fs::last_write_time(core);
+    bool game = false;
+    for (const auto &entry : fs::directory_iterator(_home / "shots"))
+        game = game || entry.path().filename().string().ends_with("-game.png");
+    EXPECT_TRUE(game) << "the game's first screen";
+
+    auto again = Boot("--frames 5");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(fs::last_write_time(core), written) << "nothing downloaded the second time";
+}
+
+TEST_F(ZemraBootTest, AStopVerdictEndsWithStatusTwo) {
+    auto run = Boot("--app-version 0.9.0 --frames 5");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(Reason(run).find("may not start any more"), std::string::npos) << run.output;
+}
+
+TEST_F(ZemraBootTest, AFailedStageNobodyCanRetryEndsWithStatusOne) {
+    test::TempDir package;
+    auto run = Boot("--cdn http://127.0.0.1:1/ --package " + test::Quoted(package.Path()) + " --frames 5");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(Reason(run).find("declined: no terminal to ask and no --yes"), std::string::npos) << run.output;
+    auto retried = Boot("--cdn http://127.0.0.1:1/ --package " + test::Quoted(package.Path()) +
+                        " --yes --retries 1 --frames 5");
+    EXPECT_EQ(retried.status, 1) << retried.output;
+    EXPECT_NE(Reason(retried).find("gave up after 1 retries"), std::string::npos) << retried.output;
+}
+
+TEST_F(ZemraBootTest, HelpAndBadArguments) {
+    auto help = test::RunProgram("zemra-boot", "--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char *text : {"--cdn", "--yes", "--frames", "--uncapped", "--screenshots", "exit status"})
+        EXPECT_NE(help.output.find(text), std::string::npos) << text;
+    for (const char *bad : {"--reachability satellite", "--frames 3 --seconds 1", "--cdn http://x/",
+                            "--language XX"}) {
+        auto run = test::RunProgram("zemra-boot", bad);
+        EXPECT_EQ(run.status, 2) << bad << "\n" << run.output;
+    }
+}
+
+} // namespace
+} // namespace zemra
