@@ -1,6 +1,7 @@
 #include "embedded_cdn.h"
 
 #include "publisher/publisher.h"
+#include "zemra/platform/formats/ed25519.h"
 
 #include <httplib.h>
 
@@ -12,10 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Publish(const std::string &project, const fs::path &cache, std::string &error) {
+bool Publish(const std::string &project, const fs::path &cache, const std::string &key, std::string &error) {
     auto loaded = PublishProject::Load(project, &error);
     if (!loaded) return false;
     PublishOptions options;
+    options.signingKey = key;
     options.out = (cache / "cdn").string();
     options.package = (cache / "package").string();
     auto result = Publisher::Publish(*loaded, options);
@@ -33,12 +35,26 @@ std::unique_ptr<EmbeddedCdn> EmbeddedCdn::Start(const std::string &project, cons
     }
     std::error_code ec;
     fs::create_directories(cache, ec);
+    // The cache's own signing key; a new key means lists signed by none, so the trees start over.
+    const fs::path keyFile = fs::path(cache) / "signing-key.pem";
+    std::string key;
+    try {
+        if (!fs::exists(keyFile)) {
+            fs::remove_all(fs::path(cache) / "cdn", ec);
+            fs::remove_all(fs::path(cache) / "package", ec);
+            Ed25519::WritePrivateKeyFile(keyFile, Ed25519::Generate().privatePem);
+        }
+        key = Ed25519::ReadPrivateKeyFile(keyFile);
+    } catch (const std::exception &e) {
+        error = std::string("the hello game's signing key: ") + e.what();
+        return nullptr;
+    }
     // A rebuilt code image is other bytes under the same hot version, which the publisher refuses
     // to replace: the cache is ours, so it starts over.
-    if (!Publish(project, cache, error)) {
+    if (!Publish(project, cache, key, error)) {
         fs::remove_all(fs::path(cache) / "cdn", ec);
         fs::remove_all(fs::path(cache) / "package", ec);
-        if (!Publish(project, cache, error)) {
+        if (!Publish(project, cache, key, error)) {
             error = "publishing the hello game failed: " + error;
             return nullptr;
         }
@@ -57,6 +73,7 @@ std::unique_ptr<EmbeddedCdn> EmbeddedCdn::Start(const std::string &project, cons
     cdn->_thread = std::make_unique<std::thread>([server = cdn->_server.get()] { server->listen_after_bind(); });
     cdn->_url = "http://127.0.0.1:" + std::to_string(port) + "/";
     cdn->_package = (fs::path(cache) / "package").string();
+    cdn->_publicKey = Ed25519::PublicKeyOf(key);
     return cdn;
 }
 

@@ -1,6 +1,6 @@
 // The launcher's default CDN: the hello game published into a cache folder (again only when its
-// project or code changed) and served from 127.0.0.1 on an ephemeral port for as long as the
-// object lives.
+// project or code changed), its update lists signed with a key generated into that folder, and
+// served from 127.0.0.1 on an ephemeral port for as long as the object lives.
 #pragma once
 
 #include <memory>
@@ -23,11 +23,13 @@ public:
 
     const std::string &Url() const { return _url; } // "http://127.0.0.1:<port>/"
     const std::string &Package() const { return _package; }
+    // The public key of the cache's signing key (the boot's UpdateListPublicKey).
+    const std::string &PublicKey() const { return _publicKey; }
 
 private:
     std::unique_ptr<httplib::Server> _server;
     std::unique_ptr<std::thread> _thread;
-    std::string _url, _package;
+    std::string _url, _package, _publicKey;
 };
 
 } // namespace zemra

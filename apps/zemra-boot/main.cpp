@@ -65,6 +65,8 @@ void Describe(CLI::App &app, BootOptions &o) {
                 if (name == ToString(static_cast<LanguageType>(i))) return std::string();
             return std::string("unknown language");
         });
+    app.add_option("--public-key", o.publicKey, "check signed update lists with this key (base64 Ed25519)")
+        ->type_name("KEY");
     app.add_option("--open-id", o.openId, "player id (for debug hot updates)")->type_name("ID");
     app.add_option("--app-version", o.appVersion, "installed app version the version gate checks")
         ->capture_default_str();
@@ -111,6 +113,7 @@ int main(int argc, char **argv) {
         if (!embedded) return view.Finish(1, error);
         options.cdn = embedded->Url();
         options.package = embedded->Package();
+        options.publicKey = embedded->PublicKey();
         view.Line("serving the hello game at " + options.cdn);
     }
     if (options.data.empty()) options.data = (HomeFolder("XDG_DATA_HOME", ".local/share") / "persistent").string();
@@ -134,6 +137,7 @@ int main(int argc, char **argv) {
     settings->OnlineCDN = options.cdn;
     settings->Version = options.version;
     settings->isHotUpdate = true;
+    settings->UpdateListPublicKey = options.publicKey;
     GameConstConfigManager::SetConfig(settings);
 
     StaticBgPanel::Create();

@@ -16,7 +16,7 @@ namespace zemra {
 
 struct BootOptions {
     std::string cdn, package, data, version = "1.0.0", language, openId, appVersion = "1.0.0";
-    std::string reachability = "wifi", screenshots;
+    std::string reachability = "wifi", screenshots, publicKey;
     bool yes = false, uncapped = false, logJson = false;
     int retries = 3;
     std::optional<int64_t> frames;

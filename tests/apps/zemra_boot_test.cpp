@@ -44,6 +44,7 @@ TEST_F(ZemraBootTest, TheDefaultBootsTheHelloGameAndRunsItsFrames) {
     EXPECT_NE(run.output.find("hello-game: Hello from the hot-loaded game, traveller!"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("tip: "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("without a signature check"), std::string::npos) << "the embedded CDN signs its lists";
     const fs::path core = _home / "data" / "zemra" / "persistent" / "core.bytes";
     ASSERT_TRUE(fs::exists(core));
     const auto written = fs::last_write_time(core);
