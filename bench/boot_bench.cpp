@@ -2,10 +2,12 @@
 // download-size pass over the same locations; a 100 MB on-demand pack of 200 bundles from the
 // loopback server beside bare libcurl multi writing the same files in the same batches (six at a
 // time, the next batch once the slowest of a batch ends).
-// The first hot-update stage over 500 changed files (1 KB to 2 MB, about 170 MB) from the loopback
-// server, beside a hand-rolled updater (bare libcurl multi with 8 transfers writing the files, then
-// an MD5 of each); and the repeated start with nothing changed (the hash pass) beside hashing the
-// same files with OpenSSL alone.
+// The first hot-update stage over 500 changed files (1 KB to 2 MB, about 170 MB) and over 5,000
+// small ones (about 30 KB, 150 MB) from the loopback server, beside a hand-rolled updater (bare
+// libcurl multi with 8 transfers writing the files, then an MD5 of each); the stage stepped at 30
+// frames per second beside the same stage stepped as fast as possible; and the repeated start with
+// nothing changed (the hash pass) beside hashing the same files with OpenSSL on 8 threads (one
+// thread: the reference line). Each stage run reports its longest frame.
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "zemra/base/reset_registry.h"
@@ -23,14 +25,20 @@
 #include "zemra/platform/engine/web_client.h"
 #include "zemra/platform/formats/json_value.h"
 #include "zemra/platform/formats/md5.h"
+#include "zemra/platform/tasks/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,8 +46,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zemra;
 
-constexpr int FileCount = 500;
 constexpr int Concurrent = 8;
+using Clock = std::chrono::steady_clock;
+
+// 500 files spread from 1 KB to 2 MB; any other count: files of about 30 KB.
+size_t FileSize(int count, int i) {
+    return count == 500 ? size_t(1024) << (i % 12) : size_t(30 * 1024) + size_t(i % 7) * 512;
+}
 
 struct Cdn {
     test::TempDir root;
@@ -47,11 +60,11 @@ struct Cdn {
     std::vector<std::string> names;
     int64_t bytes = 0;
 
-    Cdn() {
+    explicit Cdn(int count) {
         JsonValue list = JsonValue::NewArray();
-        for (int i = 0; i < FileCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             std::string name = "f" + std::to_string(i) + ".bin";
-            std::string body((size_t(1024) << (i % 12)), '\0');
+            std::string body(FileSize(count, i), '\0');
             for (size_t k = 0; k < body.size(); k += 97) body[k] = static_cast<char>(i + k);
             test::WriteFile(root / ("1.0/v1/" + name), body);
             JsonValue item = JsonValue::NewObject();
@@ -69,40 +82,63 @@ struct Cdn {
     }
 };
 
-Cdn &TheCdn() {
-    static auto *cdn = new Cdn();
+Cdn &TheCdn(int count) {
+    static std::map<int, Cdn *> cdns;
+    auto &cdn = cdns[count];
+    if (!cdn) cdn = new Cdn(count);
     return *cdn;
 }
 
-// Runs the first stage once into `persistent`; false when it did not succeed.
-bool RunFirstStage(const std::string &persistent) {
+// Runs the first stage once into `persistent`, stepping frames as fast as possible (fps 0) or at
+// `fps`; false when it did not succeed. `longest` keeps the longest frame in milliseconds.
+bool RunFirstStage(const Cdn &cdn, const std::string &persistent, double &longest, int fps = 0) {
     ResetForTests();
     LogConsole::SetStderr(false);
     Application::SetStreamingAssetsPath("");
     Application::SetPersistentDataPath(persistent);
-    HotUpdateConstConfig::CDN = TheCdn().server.Url("/");
+    HotUpdateConstConfig::CDN = cdn.server.Url("/");
     HotUpdateConstConfig::Version = "1.0";
     auto request = HotUpdateManager::Instance()->InitializeAsync(nullptr);
+    const auto period = fps > 0 ? std::chrono::nanoseconds(1'000'000'000 / fps) : std::chrono::nanoseconds(0);
+    auto next = Clock::now();
     while (!request->CompletedFinished()) {
-        WebClient::Wait(5);
-        Engine::Step(1.0f / 60);
+        if (fps > 0) {
+            next += period;
+            std::this_thread::sleep_until(next);
+        } else {
+            WebClient::Wait(WorkerPool::InFlight() > 0 ? 1 : 5);
+        }
+        auto start = Clock::now();
+        Engine::Step(fps > 0 ? 1.0f / static_cast<float>(fps) : 1.0f / 60);
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     return request->result() == Request::Result::Success;
 }
 
-void BM_FirstStage(benchmark::State &state) {
-    auto &cdn = TheCdn();
+void FirstStage(benchmark::State &state, int fps) {
+    auto &cdn = TheCdn(static_cast<int>(state.range(0)));
     test::TempDir persistent;
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(persistent.Path());
         fs::create_directories(persistent.Path());
         state.ResumeTiming();
-        if (!RunFirstStage(persistent.Path().string())) state.SkipWithError("the stage failed");
+        if (!RunFirstStage(cdn, persistent.Path().string(), longest, fps)) state.SkipWithError("the stage failed");
     }
     state.SetBytesProcessed(state.iterations() * cdn.bytes);
+    state.counters["longest_frame_ms"] = longest;
 }
-BENCHMARK(BM_FirstStage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_FirstStage(benchmark::State &state) { FirstStage(state, 0); }
+BENCHMARK(BM_FirstStage)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A real frame rate against the same stage uncapped, over 500 small files.
+void BM_FirstStageAt30Fps(benchmark::State &state) { FirstStage(state, 30); }
+BENCHMARK(BM_FirstStageAt30Fps)->Arg(501)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_FirstStageAt30Fps_Baseline(benchmark::State &state) { FirstStage(state, 0); }
+BENCHMARK(BM_FirstStageAt30Fps_Baseline)->Arg(501)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 size_t WriteToFile(char *data, size_t size, size_t count, void *file) {
     return std::fwrite(data, size, count, static_cast<FILE *>(file));
@@ -125,7 +161,7 @@ std::string HashFile(const fs::path &path) {
 }
 
 void BM_FirstStage_Baseline(benchmark::State &state) {
-    auto &cdn = TheCdn();
+    auto &cdn = TheCdn(static_cast<int>(state.range(0)));
     test::TempDir persistent;
     CURLM *multi = curl_multi_init();
     for (auto _ : state) {
@@ -168,25 +204,44 @@ void BM_FirstStage_Baseline(benchmark::State &state) {
     curl_multi_cleanup(multi);
     state.SetBytesProcessed(state.iterations() * cdn.bytes);
 }
-BENCHMARK(BM_FirstStage_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FirstStage_Baseline)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The repeated start: every file present and current, so the stage is the hash pass.
 void BM_RepeatStart(benchmark::State &state) {
+    auto &cdn = TheCdn(500);
     test::TempDir persistent;
-    if (!RunFirstStage(persistent.Path().string())) state.SkipWithError("the first run failed");
+    double longest = 0;
+    if (!RunFirstStage(cdn, persistent.Path().string(), longest)) state.SkipWithError("the first run failed");
+    longest = 0;
     for (auto _ : state)
-        if (!RunFirstStage(persistent.Path().string())) state.SkipWithError("the stage failed");
+        if (!RunFirstStage(cdn, persistent.Path().string(), longest)) state.SkipWithError("the stage failed");
+    state.counters["longest_frame_ms"] = longest;
 }
 BENCHMARK(BM_RepeatStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_RepeatStart_Baseline(benchmark::State &state) {
-    auto &cdn = TheCdn();
+// Hashes every file of the 500 with OpenSSL on `threads` threads.
+void HashAll(benchmark::State &state, int threads) {
+    auto &cdn = TheCdn(500);
     test::TempDir persistent;
-    if (!RunFirstStage(persistent.Path().string())) state.SkipWithError("the first run failed");
-    for (auto _ : state)
-        for (const auto &name : cdn.names) benchmark::DoNotOptimize(HashFile(persistent.Path() / name));
+    double longest = 0;
+    if (!RunFirstStage(cdn, persistent.Path().string(), longest)) state.SkipWithError("the first run failed");
+    for (auto _ : state) {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([&] {
+                for (size_t i; (i = next.fetch_add(1)) < cdn.names.size();)
+                    benchmark::DoNotOptimize(HashFile(persistent.Path() / cdn.names[i]));
+            });
+        for (auto &thread : pool) thread.join();
+    }
 }
+
+void BM_RepeatStart_Baseline(benchmark::State &state) { HashAll(state, 8); }
 BENCHMARK(BM_RepeatStart_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_RepeatStart_Reference(benchmark::State &state) { HashAll(state, 1); }
+BENCHMARK(BM_RepeatStart_Reference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // ---- the catalog scan
 

@@ -16,6 +16,7 @@
 #include "zemra/platform/formats/ed25519.h"
 #include "zemra/platform/formats/json_value.h"
 #include "zemra/platform/tasks/frame_waits.h"
+#include "zemra/platform/tasks/worker_pool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,12 +40,20 @@ using detail::WebFailureText;
 
 bool IsBlank(const std::optional<std::string> &text) { return !text || detail::TrimWhiteSpace(*text).empty(); }
 
+// A local copy's hash taken ahead on a worker; `ready` is set on the main thread.
+struct AheadHash {
+    std::string hash;
+    std::exception_ptr error;
+    bool ready = false;
+};
+
 // One list entry of the verify-and-download pass.
 struct Entry {
     const HotUpdateFileInfo *info;
-    std::string path;                // persistent copy
-    std::optional<std::string> hash; // local hash, computed ahead unless the path is shared
-    std::shared_ptr<WebRequest> download;
+    std::string path;                       // persistent copy
+    std::optional<std::string> hash = {};   // local hash, once known
+    std::shared_ptr<AheadHash> ahead = {};  // null for a path shared by several entries
+    std::shared_ptr<WebRequest> download = {};
     std::string startError = {}; // why its download could not start (reported at its turn)
 };
 
@@ -54,6 +63,28 @@ std::string LocalHash(const std::string &path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
     return Utility::ComputeHash(path);
+}
+
+std::shared_ptr<AheadHash> HashAhead(const std::string &path) {
+    auto slot = std::make_shared<AheadHash>();
+    WorkerPool::Run([slot, path] { slot->hash = LocalHash(path); },
+                    [slot](std::exception_ptr error) {
+                        slot->error = error;
+                        slot->ready = true;
+                    });
+    return slot;
+}
+
+// Takes the hash computed ahead, once it is there; a failure to hash surfaces at the entry's turn.
+bool TakeHash(Entry &entry) {
+    if (entry.hash) return true;
+    if (!entry.ahead || !entry.ahead->ready || entry.ahead->error) return false;
+    entry.hash = std::move(entry.ahead->hash);
+    return true;
+}
+
+detail::WaitUntilAwaiter HashReady(const std::shared_ptr<AheadHash> &slot) {
+    return WaitUntil([slot] { return slot->ready; });
 }
 
 bool NeedsDownload(const Entry &entry) {
@@ -332,37 +363,48 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
     }
     self->SetProgress(0.5f);
 
-    // Verify and download. Local hashes are taken ahead for paths used once; a path shared by
-    // several entries is hashed when its turn comes, after the earlier entries have replaced it.
+    // Verify and download. Local hashes are taken ahead on workers for paths used once and
+    // consumed in list order; a path shared by several entries is hashed when its turn comes,
+    // after the earlier entries have replaced it.
     std::unordered_map<std::string, int> uses;
     for (const auto &entry : entries) ++uses[entry.path];
-    std::vector<bool> deferred(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        deferred[i] = uses[entries[i].path] > 1;
-        if (!deferred[i]) entries[i].hash = LocalHash(entries[i].path);
-    }
+    for (auto &entry : entries)
+        if (uses[entry.path] == 1) entry.ahead = HashAhead(entry.path);
     size_t ahead = 0;
+    int running = 0; // downloads started and not yet consumed
+    auto start = [&](Entry &entry) {
+        StartDownload(entry);
+        if (entry.download) ++running;
+    };
+    // Starts downloads for the changed entries after the current one, as far as their hashes are known.
     auto fill = [&](size_t from) {
-        int running = 0;
-        for (const auto &entry : entries)
-            if (entry.download && !entry.download->IsDisposed()) ++running;
         for (ahead = std::max(ahead, from); ahead < entries.size() && running < MaxParallelDownloads; ++ahead) {
             auto &entry = entries[ahead];
-            if (deferred[ahead] || entry.download || !entry.startError.empty() || !NeedsDownload(entry)) continue;
-            StartDownload(entry);
-            if (entry.download) ++running;
+            if (!entry.ahead) continue;
+            if (!entry.ahead->ready) break;
+            if (entry.download || !entry.startError.empty() || !TakeHash(entry) || !NeedsDownload(entry)) continue;
+            start(entry);
         }
     };
 
     for (size_t i = 0; i < entries.size(); ++i) {
         auto &entry = entries[i];
         LogConsole::Info("比对 " + entry.info->fileName);
-        if (deferred[i]) entry.hash = LocalHash(entry.path);
+        if (!entry.ahead) {
+            entry.hash = LocalHash(entry.path);
+        } else if (!TakeHash(entry)) {
+            if (!entry.ahead->ready) {
+                auto hashed = HashReady(entry.ahead);
+                co_await hashed;
+            }
+            if (entry.ahead->error) std::rethrow_exception(entry.ahead->error);
+            TakeHash(entry);
+        }
         if (!NeedsDownload(entry)) continue;
         manager->HasNewDownload = true;
         LogConsole::Info("存在更新 " + entry.info->fileName);
         Files::Delete(entry.path);
-        if (!entry.download && entry.startError.empty()) StartDownload(entry);
+        if (!entry.download && entry.startError.empty()) start(entry);
         if (!entry.startError.empty()) {
             self->Fail(entry.startError);
             DisposeAll(entries);
@@ -370,7 +412,13 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
         }
         fill(i + 1);
         auto download = entry.download;
-        co_await detail::WebDone(download);
+        // A download that finished while earlier entries were consumed is taken in this frame;
+        // while waiting, later entries whose hashes arrive start theirs.
+        if (!download->IsDone()) {
+            auto done = detail::WebDone(download, [&fill, i] { fill(i + 1); });
+            co_await done;
+        }
+        --running;
         std::string failure;
         if (WebFailed(*download)) {
             failure = WebFailureText(*download);

@@ -7,6 +7,7 @@
 #include "zemra/platform/engine/web_request.h"
 #include "zemra/platform/tasks/frame_waits.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,14 @@ namespace zemra::detail {
 
 inline WaitUntilAwaiter WebDone(const std::shared_ptr<WebRequest> &request) {
     return WaitUntil([request] { return request->IsDone(); });
+}
+
+// The same wait, running `each` first at every check (the first stage starts later downloads there).
+inline WaitUntilAwaiter WebDone(const std::shared_ptr<WebRequest> &request, std::function<void()> each) {
+    return WaitUntil([request, each = std::move(each)] {
+        each();
+        return request->IsDone();
+    });
 }
 
 inline bool WebFailed(const WebRequest &request) { return !request.Error().empty(); }

@@ -2,6 +2,7 @@
 
 #include "zemra/base/reset_registry.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/platform/engine/detail/file_sink.h"
 #include "zemra/platform/engine/detail/web_transfer.h"
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
@@ -79,21 +80,34 @@ struct WebAccess {
         return size * count;
     }
 
-    // The result is known: settle the file body and queue the request for delivery.
-    static void Finish(WebRequest &r) {
+    // The result is known: settle the file body and queue the request for delivery. A file body
+    // still being written on a worker is settled, and queued, when its last piece is on disk.
+    static void Finish(const std::shared_ptr<WebRequest> &request, void (*queue)(std::shared_ptr<WebRequest>)) {
+        WebRequest &r = *request;
         r._transfer.reset();
         if (!r._target.empty()) {
-            bool ok = !HasFailed(r) && r._fd >= 0;
-            if (ok) {
-                ::close(r._fd);
-                r._fd = -1;
-                r._fileMd5 = r._md5.FinishHex();
-                r._filePending = true;
-            } else {
-                r.CloseFile(false);
+            if (!HasFailed(r) && r._sink) {
+                r._settling = true;
+                r._sink->Finish([request, queue](const std::string &md5, const std::string &error) {
+                    WebRequest &r = *request;
+                    r._settling = false;
+                    if (!error.empty()) {
+                        r.Fail(error, true);
+                        r.CloseFile();
+                    } else {
+                        r._sink.reset();
+                        r._fileMd5 = md5;
+                        r._filePending = true;
+                    }
+                    r._finished = true;
+                    queue(request);
+                });
+                return;
             }
+            r.CloseFile();
         }
         r._finished = true;
+        queue(request);
     }
 
     static void Deliver(WebRequest &r) {
@@ -111,9 +125,10 @@ struct WebAccess {
 
     static void Dispose(WebRequest &r) {
         r._disposed = true;
+        r._settling = false;
         r._completed = nullptr;
         r._transfer.reset();
-        r.CloseFile(false);
+        r.CloseFile();
         r._filePending = false;
     }
 
@@ -134,7 +149,7 @@ struct WebAccess {
     }
 
     static void MarkAborted(WebRequest &r) { r._aborted = true; }
-    static bool IsFinished(const WebRequest &r) { return r._finished; }
+    static bool IsFinished(const WebRequest &r) { return r._finished || r._settling; }
     static uint64_t &Sequence(WebRequest &r) { return r._sequence; }
     static void SetResponseCode(WebRequest &r, long code) { r._responseCode = code; }
     static const std::string &StatusLine(const WebRequest &r) { return r._statusLine; }
@@ -215,10 +230,11 @@ void Detach(WebRequest &r) {
     t.sourceFd = -1;
 }
 
+void QueueForDelivery(Ptr request) { State().finished.push_back(std::move(request)); }
+
 void Finished(const Ptr &r) {
     Detach(*r);
-    WebAccess::Finish(*r);
-    State().finished.push_back(r);
+    WebAccess::Finish(r, &QueueForDelivery);
 }
 
 std::string CurlError(CURLcode code, const char *detail) {
@@ -527,8 +543,7 @@ void WebClient::Enqueue(Ptr request) {
     WebAccess::Sequence(*request) = ++s.sequence;
     WebRequest &r = *request;
     if (WebAccess::HasFailed(r)) {
-        WebAccess::Finish(r);
-        s.finished.push_back(std::move(request));
+        WebAccess::Finish(request, &QueueForDelivery);
         return;
     }
     std::string_view url = r.Url();

@@ -1,6 +1,7 @@
 #include "zemra/platform/engine/web_request.h"
 
 #include "zemra/core/zemra_exception.h"
+#include "zemra/platform/engine/detail/file_sink.h"
 #include "zemra/platform/engine/detail/web_transfer.h"
 #include "zemra/platform/engine/web_client.h"
 #include "zemra/platform/formats/utf8.h"
@@ -40,7 +41,7 @@ std::shared_ptr<WebRequest> WebRequest::Create(std::string method, std::string u
 
 WebRequest::WebRequest(std::string method, std::string url) : _method(std::move(method)), _url(std::move(url)) {}
 
-WebRequest::~WebRequest() { CloseFile(false); }
+WebRequest::~WebRequest() { CloseFile(); }
 
 void WebRequest::CheckNotSent() const {
     if (_disposed) throw ZemraException("WebRequest: used after Dispose (" + _url + ")");
@@ -117,12 +118,13 @@ void WebRequest::Send() {
     if (!_target.empty()) {
         std::string pattern = (_target.parent_path() / (_target.filename().string() + ".part-XXXXXX")).string();
         if (_target.parent_path().empty()) pattern = _target.filename().string() + ".part-XXXXXX";
-        _fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (_fd < 0) {
+        int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) {
             // Completes on the next Poll like any other failure.
             Fail("Cannot write file " + _target.string() + ": " + std::strerror(errno), true);
         } else {
             _tempFile = pattern;
+            _sink = std::make_shared<detail::FileSink>(fd, _target.string());
         }
     }
     WebClient::Enqueue(shared_from_this());
@@ -140,7 +142,7 @@ void WebRequest::Dispose() {
     _disposed = true;
     if (_sent && !_done) WebClient::Remove(*this);
     _completed = nullptr;
-    CloseFile(false);
+    CloseFile();
     _filePending = false;
     std::string().swap(_data);
 }
@@ -158,35 +160,23 @@ bool WebRequest::Receive(const char *data, size_t size) {
         return false;
     }
     _downloaded += static_cast<int64_t>(size);
-    if (_fd < 0) {
-        if (_target.empty()) {
-            if (_data.empty() && _expected > 0 && _expected <= (int64_t{64} << 20))
-                _data.reserve(static_cast<size_t>(_expected));
-            _data.append(data, size);
-            return true;
-        }
-        return false;
+    if (_sink) return _sink->Append(data, size, _localError);
+    if (_target.empty()) {
+        if (_data.empty() && _expected > 0 && _expected <= (int64_t{64} << 20))
+            _data.reserve(static_cast<size_t>(_expected));
+        _data.append(data, size);
+        return true;
     }
-    _md5.Update(data, size);
-    while (size > 0) {
-        ssize_t n = ::write(_fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            _localError = "Cannot write file " + _target.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return false;
 }
 
-void WebRequest::CloseFile(bool keep) {
-    if (_fd >= 0) {
-        ::close(_fd);
-        _fd = -1;
+void WebRequest::CloseFile() {
+    if (_sink) {
+        // Pieces still queued keep the descriptor open; the name goes now, so nothing is left.
+        _sink->Cancel();
+        _sink.reset();
     }
-    if (!keep && !_tempFile.empty()) {
+    if (!_tempFile.empty()) {
         std::error_code ec;
         std::filesystem::remove(_tempFile, ec);
         _tempFile.clear();
@@ -211,7 +201,7 @@ bool WebRequest::CommitFile(std::string *error) {
 }
 
 void WebRequest::DiscardFile() {
-    CloseFile(false);
+    CloseFile();
     _filePending = false;
 }
 

@@ -4,7 +4,8 @@
 // the main thread in a later WebClient::Poll, never inside Send. Failures never throw: they set
 // Error() (empty on success), IsNetworkError() (no response, a local file problem, abort) or
 // IsHttpError() (status 400 or above); ResponseCode() is 0 without an HTTP response (files too).
-// A file body goes to a temporary file beside the target, hashed as it arrives; the caller reads
+// A file body goes to a temporary file beside the target, hashed and written on the worker pool as
+// it arrives (in order; the request is done once the last piece is on disk); the caller reads
 // FileMd5() and then CommitFile() renames it into place, or DiscardFile(); dropping or disposing
 // the request without a commit leaves nothing. Misuse (change after Send, bad header) throws
 // ZemraException. Main thread only; shared ownership (the client keeps it alive while in flight).
@@ -24,6 +25,7 @@
 namespace zemra {
 
 namespace detail {
+class FileSink;
 struct WebAccess;
 struct WebTransfer;
 } // namespace detail
@@ -115,7 +117,8 @@ private:
     bool Receive(const char *data, size_t size);
     void Fail(std::string error, bool networkError);
     std::string TooLargeText() const;
-    void CloseFile(bool keep);
+    // Drops the temporary file and stops what is still to be written into it.
+    void CloseFile();
 
     friend struct detail::WebAccess;
 
@@ -135,6 +138,7 @@ private:
     bool _disposed = false;
     bool _aborted = false;
     bool _finished = false; // result known, waiting for delivery
+    bool _settling = false; // result known, the file body still being written on a worker
     uint64_t _sequence = 0;
 
     long _responseCode = 0;
@@ -149,9 +153,8 @@ private:
 
     std::filesystem::path _target;
     std::filesystem::path _tempFile;
-    int _fd = -1;
+    std::shared_ptr<detail::FileSink> _sink; // the open temporary file
     bool _filePending = false;
-    Md5 _md5;
     std::string _fileMd5;
     std::string _localError; // a file write that failed mid-transfer
 

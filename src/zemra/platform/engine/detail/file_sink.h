@@ -1,0 +1,57 @@
+// The worker side of a file body: bytes handed over by the web client on the main thread are
+// hashed and written to the temporary file on a worker strand, in arrival order, so a frame never
+// waits for a large file's MD5. Shared by the request and the pieces in flight: the descriptor
+// closes when the last of them lets go. The main thread blocks only while too much is queued.
+#pragma once
+
+#include "zemra/platform/formats/md5.h"
+#include "zemra/platform/tasks/worker_strand.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace zemra::detail {
+
+class FileSink : public std::enable_shared_from_this<FileSink> {
+public:
+    // Gets the hex MD5 of everything written, or the write error ("Cannot write file ...").
+    using Finished = std::function<void(const std::string &md5, const std::string &error)>;
+
+    FileSink(int fd, std::string target);
+    ~FileSink();
+    FileSink(const FileSink &) = delete;
+    FileSink &operator=(const FileSink &) = delete;
+
+    // ---- main thread
+    // False, with `error` set, once an earlier write has failed.
+    bool Append(const char *data, size_t size, std::string &error);
+    // Writes what is left, closes the file and reports on the main thread, on a later frame.
+    void Finish(Finished finished);
+    // Pieces not yet run do nothing; nothing is reported.
+    void Cancel();
+
+private:
+    void Flush();
+    void Write(const std::string &bytes); // worker
+    std::string ErrorText();
+
+    WorkerStrand _strand;
+    const std::string _target;
+    std::string _buffer; // main thread
+    // Strand pieces only:
+    int _fd;
+    Md5 _md5;
+
+    std::atomic<bool> _failed{false};
+    std::atomic<bool> _cancelled{false};
+    std::mutex _mutex;
+    std::condition_variable _room;
+    size_t _queued = 0;  // bytes posted and not yet written
+    std::string _error; // the first write failure
+};
+
+} // namespace zemra::detail
