@@ -57,41 +57,6 @@ TEST(WebRequestTest, FileBodyIsHashedAndAppearsOnlyOnCommit) {
     EXPECT_FALSE(error.empty());
 }
 
-// The body is hashed and written on the worker pool: a request whose transfer has ended but
-// whose last bytes are still being written is not done yet, cannot be aborted any more, and
-// disposing it then leaves nothing and calls nothing back.
-TEST(WebRequestTest, FileBodyStillBeingWrittenCompletesLaterOrLeavesNothing) {
-    LoopbackServer server;
-    std::string body = Pattern(3'000'000);
-    server.Route("/big.bin", ServedResponse::Body(body));
-    test::TempDir dir;
-    for (bool dispose : {false, true}) {
-        SCOPED_TRACE(dispose ? "disposed" : "kept");
-        auto request = WebRequest::Get(server.Url("/big.bin"));
-        request->SetDownloadFile(dir / "big.bin");
-        int calls = 0;
-        request->SetCompleted([&](WebRequest &) { ++calls; });
-        request->Send();
-        ASSERT_TRUE(StepUntil([&] { return WebClient::RunningCount() == 0; }));
-        // The last piece was queued in the frame that ended the transfer; it reports on a later one.
-        ASSERT_FALSE(request->IsDone());
-        request->Abort(); // too late: the transfer has its result
-        if (dispose) request->Dispose();
-        StepUntil([&] { return request->IsDone() || calls > 0; }, dispose ? 0.5 : 20);
-        if (dispose) {
-            EXPECT_EQ(calls, 0);
-            EXPECT_TRUE(FilesIn(dir.Path()).empty());
-        } else {
-            EXPECT_EQ(calls, 1);
-            EXPECT_EQ(request->Error(), "");
-            EXPECT_EQ(request->FileMd5(), Md5::Hex(body));
-            ASSERT_TRUE(request->CommitFile());
-            EXPECT_EQ(test::ReadFile(dir / "big.bin"), body);
-            std::filesystem::remove(dir / "big.bin");
-        }
-    }
-}
-
 TEST(WebRequestTest, UncommittedFileBodiesLeaveNothing) {
     LoopbackServer server;
     server.Route("/f", ServedResponse::Body("content"));

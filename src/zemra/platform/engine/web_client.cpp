@@ -80,34 +80,20 @@ struct WebAccess {
         return size * count;
     }
 
-    // The result is known: settle the file body and queue the request for delivery. A file body
-    // still being written on a worker is settled, and queued, when its last piece is on disk.
-    static void Finish(const std::shared_ptr<WebRequest> &request, void (*queue)(std::shared_ptr<WebRequest>)) {
-        WebRequest &r = *request;
+    // The result is known: settle the file body, once its last pieces are written.
+    static void Finish(WebRequest &r) {
         r._transfer.reset();
         if (!r._target.empty()) {
-            if (!HasFailed(r) && r._sink) {
-                r._settling = true;
-                r._sink->Finish([request, queue](const std::string &md5, const std::string &error) {
-                    WebRequest &r = *request;
-                    r._settling = false;
-                    if (!error.empty()) {
-                        r.Fail(error, true);
-                        r.CloseFile();
-                    } else {
-                        r._sink.reset();
-                        r._fileMd5 = md5;
-                        r._filePending = true;
-                    }
-                    r._finished = true;
-                    queue(request);
-                });
-                return;
+            std::string error;
+            if (!HasFailed(r) && r._sink && (error = r._sink->Finish(r._fileMd5)).empty()) {
+                r._sink.reset();
+                r._filePending = true;
+            } else {
+                if (!error.empty()) r.Fail(error, true);
+                r.CloseFile();
             }
-            r.CloseFile();
         }
         r._finished = true;
-        queue(request);
     }
 
     static void Deliver(WebRequest &r) {
@@ -125,7 +111,6 @@ struct WebAccess {
 
     static void Dispose(WebRequest &r) {
         r._disposed = true;
-        r._settling = false;
         r._completed = nullptr;
         r._transfer.reset();
         r.CloseFile();
@@ -149,7 +134,7 @@ struct WebAccess {
     }
 
     static void MarkAborted(WebRequest &r) { r._aborted = true; }
-    static bool IsFinished(const WebRequest &r) { return r._finished || r._settling; }
+    static bool IsFinished(const WebRequest &r) { return r._finished; }
     static uint64_t &Sequence(WebRequest &r) { return r._sequence; }
     static void SetResponseCode(WebRequest &r, long code) { r._responseCode = code; }
     static const std::string &StatusLine(const WebRequest &r) { return r._statusLine; }
@@ -230,11 +215,10 @@ void Detach(WebRequest &r) {
     t.sourceFd = -1;
 }
 
-void QueueForDelivery(Ptr request) { State().finished.push_back(std::move(request)); }
-
 void Finished(const Ptr &r) {
     Detach(*r);
-    WebAccess::Finish(r, &QueueForDelivery);
+    WebAccess::Finish(*r);
+    State().finished.push_back(r);
 }
 
 std::string CurlError(CURLcode code, const char *detail) {
@@ -543,7 +527,8 @@ void WebClient::Enqueue(Ptr request) {
     WebAccess::Sequence(*request) = ++s.sequence;
     WebRequest &r = *request;
     if (WebAccess::HasFailed(r)) {
-        WebAccess::Finish(request, &QueueForDelivery);
+        WebAccess::Finish(r);
+        s.finished.push_back(std::move(request));
         return;
     }
     std::string_view url = r.Url();

@@ -5,7 +5,7 @@
 // Error() (empty on success), IsNetworkError() (no response, a local file problem, abort) or
 // IsHttpError() (status 400 or above); ResponseCode() is 0 without an HTTP response (files too).
 // A file body goes to a temporary file beside the target, hashed and written on the worker pool as
-// it arrives (in order; the request is done once the last piece is on disk); the caller reads
+// it arrives (in order; done once the last piece is on disk); the caller reads
 // FileMd5() and then CommitFile() renames it into place, or DiscardFile(); dropping or disposing
 // the request without a commit leaves nothing. Misuse (change after Send, bad header) throws
 // ZemraException. Main thread only; shared ownership (the client keeps it alive while in flight).
@@ -138,7 +138,6 @@ private:
     bool _disposed = false;
     bool _aborted = false;
     bool _finished = false; // result known, waiting for delivery
-    bool _settling = false; // result known, the file body still being written on a worker
     uint64_t _sequence = 0;
 
     long _responseCode = 0;

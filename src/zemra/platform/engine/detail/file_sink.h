@@ -1,7 +1,8 @@
 // The worker side of a file body: bytes handed over by the web client on the main thread are
-// hashed and written to the temporary file on a worker strand, in arrival order, so a frame never
-// waits for a large file's MD5. Shared by the request and the pieces in flight: the descriptor
-// closes when the last of them lets go. The main thread blocks only while too much is queued.
+// hashed and written to the temporary file on a worker strand, in arrival order, so a frame does
+// not wait for a large file's MD5. Shared by the request and the pieces in flight: the descriptor
+// closes when the last of them lets go. The main thread blocks only while too much is queued and
+// at the end, for the pieces still queued.
 #pragma once
 
 #include "zemra/platform/formats/md5.h"
@@ -9,7 +10,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,9 +18,6 @@ namespace zemra::detail {
 
 class FileSink : public std::enable_shared_from_this<FileSink> {
 public:
-    // Gets the hex MD5 of everything written, or the write error ("Cannot write file ...").
-    using Finished = std::function<void(const std::string &md5, const std::string &error)>;
-
     FileSink(int fd, std::string target);
     ~FileSink();
     FileSink(const FileSink &) = delete;
@@ -29,20 +26,21 @@ public:
     // ---- main thread
     // False, with `error` set, once an earlier write has failed.
     bool Append(const char *data, size_t size, std::string &error);
-    // Writes what is left, closes the file and reports on the main thread, on a later frame.
-    void Finish(Finished finished);
+    // Waits for the pieces posted, writes what is left and closes the file; sets `md5` (hex of
+    // everything written) and returns "", or returns the write error ("Cannot write file ...").
+    std::string Finish(std::string &md5);
     // Pieces not yet run do nothing; nothing is reported.
     void Cancel();
 
 private:
     void Flush();
-    void Write(const std::string &bytes); // worker
+    void Write(const std::string &bytes); // a strand piece, or Finish once the strand is idle
     std::string ErrorText();
 
     WorkerStrand _strand;
     const std::string _target;
     std::string _buffer; // main thread
-    // Strand pieces only:
+    // Strand pieces only (and Finish, once they are done):
     int _fd;
     Md5 _md5;
 
