@@ -1,5 +1,6 @@
-// Event dispatch (EventManager, EventContainer) against a plain loop over a vector of
-// std::function, and pool take/recycle of 64-byte objects against new/delete. The "allocs"
+// Event dispatch (EventManager, EventContainer) against the same work done by hand (find the
+// handlers of the event's key in an unordered_map, then call each; a plain loop over a vector of
+// std::function is the reference line), and pool take/recycle of 64-byte objects against new/delete. The "allocs"
 // counters count global operator new calls per operation in the measured loop (after warm-up).
 #include "zemra/runtime/event_container.h"
 #include "zemra/runtime/event_manager.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -69,6 +71,22 @@ std::vector<std::function<void(const EventArgs &)>> BaselineHandlers(int count, 
     return handlers;
 }
 
+using KeyedHandlers = std::unordered_map<int, std::vector<std::function<void(const EventArgs &)>>>;
+
+// The keyed-lookup baseline's table: the event's handlers beside a few other keys.
+KeyedHandlers KeyedBaselineHandlers(int count, int64_t &sum) {
+    KeyedHandlers table;
+    for (int key = 0; key < 16; ++key) table[key];
+    table[EventType] = BaselineHandlers(count, sum);
+    return table;
+}
+
+void CallKeyed(const KeyedHandlers &table, const EventArgs &args) {
+    auto found = table.find(EventType);
+    if (found == table.end()) return;
+    for (const auto &handler : found->second) handler(args);
+}
+
 void AddReceivers(EventManager &manager, std::vector<Receiver> &receivers, int64_t &sum) {
     for (auto &receiver : receivers)
         manager.Add(&receiver, EventType,
@@ -91,6 +109,18 @@ void BM_EventDispatch(benchmark::State &state) {
 }
 
 void BM_EventDispatch_Baseline(benchmark::State &state) {
+    int64_t sum = 0;
+    auto table = KeyedBaselineHandlers(static_cast<int>(state.range(0)), sum);
+    IntEventArgs args(1);
+    int64_t before = allocations;
+    for (auto _ : state) {
+        CallKeyed(table, args);
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportAllocations(state, before);
+}
+
+void BM_EventDispatch_Reference(benchmark::State &state) {
     int64_t sum = 0;
     auto handlers = BaselineHandlers(static_cast<int>(state.range(0)), sum);
     IntEventArgs args(1);
@@ -120,6 +150,22 @@ void BM_EventDispatchPooledArgs(benchmark::State &state) {
 }
 
 void BM_EventDispatchPooledArgs_Baseline(benchmark::State &state) {
+    int64_t sum = 0;
+    auto table = KeyedBaselineHandlers(static_cast<int>(state.range(0)), sum);
+    auto &pool = PooledIntArgs::Shared();
+    pool.Recycle(pool.Allocate());
+    int64_t before = allocations;
+    for (auto _ : state) {
+        auto args = pool.Allocate();
+        args->SetValue(1);
+        CallKeyed(table, *args);
+        pool.Recycle(std::move(args));
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportAllocations(state, before);
+}
+
+void BM_EventDispatchPooledArgs_Reference(benchmark::State &state) {
     int64_t sum = 0;
     auto handlers = BaselineHandlers(static_cast<int>(state.range(0)), sum);
     auto &pool = PooledIntArgs::Shared();
@@ -151,13 +197,17 @@ void BM_EventContainerSend(benchmark::State &state) {
 }
 
 void BM_EventContainerSend_Baseline(benchmark::State &state) { BM_EventDispatch_Baseline(state); }
+void BM_EventContainerSend_Reference(benchmark::State &state) { BM_EventDispatch_Reference(state); }
 
 BENCHMARK(BM_EventDispatch)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_EventDispatch_Baseline)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_EventDispatch_Reference)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_EventDispatchPooledArgs)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_EventDispatchPooledArgs_Baseline)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_EventDispatchPooledArgs_Reference)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_EventContainerSend)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_EventContainerSend_Baseline)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_EventContainerSend_Reference)->Arg(1)->Arg(10)->Arg(100);
 
 // 64 bytes with the pool's bookkeeping (vtable pointer and recycled flag) included.
 class Block64 final : public IPoolable {
