@@ -128,7 +128,7 @@ int main(int argc, char **argv) {
     int status = failure ? 1 : 0;
     if (options.appVersion) {
         RunFrames([&] { return gate.IsCompleted(); });
-        std::printf("verdict %s\n", ToString(HotUpdateCheckVersion::VersionCheck));
+        std::printf("verdict %s\n", ToString(HotUpdateCheckVersion::VersionCheck).c_str());
         if (!failure && HotUpdateCheckVersion::VersionCheck == VersionCheckType::StopVersion) status = 2;
     }
     if (failure) std::printf("%s\n", failure->c_str());

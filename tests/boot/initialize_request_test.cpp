@@ -5,7 +5,6 @@
 #include "zemra/boot/hot_update_limits.h"
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/initialize_request.h"
-#include "zemra/platform/catalog/catalog_system.h"
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/formats/md5.h"
 
@@ -419,34 +418,6 @@ TEST_F(InitializeRequestTest, AStalledTransferFailsTheStage) {
 
 namespace zemra {
 namespace {
-
-class InternalIdTransformTest : public test::BootCdnTest {};
-
-std::string Transform(const std::string &internalId) {
-    ResourceLocation location(internalId, "provider", "key", typeid(void), {}, nullptr);
-    return HotUpdateManager::Instance()->InternalIdTransformFunc(location);
-}
-
-TEST_F(InternalIdTransformTest, CatalogFilesGoToThePersistentCopyAndRemoteBundlesToTheCdn) {
-    HotUpdateManager::SetHost("http://cdn/1.0/v1");
-    HotUpdateManager::Instance()->LoadLocalBundle({"shipped.bundle"});
-    const std::string persistent = _folders.Persistent();
-    struct Case {
-        std::string id, expected;
-    } cases[] = {
-        {PackageFile("addressable/catalog.json"), persistent + "/catalog.json"}, // even when shipped
-        {"http://elsewhere/settings.json", persistent + "/settings.json"},
-        {"x/catalog.bundle", persistent + "/catalog.bundle"},
-        {PackageFile("addressable/remote.bundle"), "http://cdn/1.0/v1/addressable/remote.bundle"},
-        {PackageFile("addressable/shipped.bundle"), PackageFile("addressable/shipped.bundle")},
-        {"Assets/Prefabs/Hero.prefab", "Assets/Prefabs/Hero.prefab"},
-        {"catalog.json.bak", "catalog.json.bak"},
-    };
-    for (const auto &c : cases) EXPECT_EQ(Transform(c.id), c.expected) << c.id;
-    // Installed as the catalog system's hook.
-    ResourceLocation remote(PackageFile("addressable/remote.bundle"), "p", "k", typeid(void), {}, nullptr);
-    EXPECT_EQ(CatalogSystem::TransformInternalId(remote), "http://cdn/1.0/v1/addressable/remote.bundle");
-}
 
 TEST_F(InitializeRequestTest, AFileFailingItsHashEveryTimeFailsEveryAttemptAndIsNeverKept) {
     Publish("v1", {{"a.txt", "alpha"}, {"b.txt", "beta"}});

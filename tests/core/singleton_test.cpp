@@ -1,9 +1,7 @@
 #include "zemra/core/singleton.h"
 
-#include "zemra/core/mono_singleton.h"
 #include "zemra/core/singleton_creator.h"
 #include "zemra/core/zemra_exception.h"
-#include "zemra/platform/engine/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,45 +11,6 @@
 
 namespace zemra {
 namespace {
-
-class Panel : public MonoSingleton<Panel> {
-public:
-    void OnCreate() override { parentWhenCreated = Object()->Parent() ? Object()->Parent()->Name() : ""; }
-    std::string parentWhenCreated;
-};
-
-TEST(MonoSingletonTest, CreatesOneObjectUnderThePersistentRoot) {
-    Panel *panel = Panel::Instance();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(Panel::Instance(), panel);
-    SceneObject *object = panel->Object();
-    EXPECT_EQ(object->Name(), "Panel");
-    ASSERT_NE(object->Parent(), nullptr);
-    EXPECT_EQ(object->Parent()->Name(), "SingletonRoot");
-    EXPECT_TRUE(object->Parent()->IsPersistent());
-    EXPECT_EQ(panel->parentWhenCreated, "SingletonRoot"); // created in place, inside Instance()
-}
-
-TEST(MonoSingletonTest, ADestroyedInstanceIsReplaced) {
-    Panel *first = Panel::Instance();
-    SceneObject *root = first->Object()->Parent();
-    first->Dispose(); // the behaviour only
-    EXPECT_TRUE(SceneObject::Find("Panel") != nullptr);
-    Panel *second = Panel::Instance();
-    EXPECT_NE(second, first);
-    EXPECT_EQ(second->Object()->Parent(), root);
-    EXPECT_EQ(root->Children().size(), 2u);
-}
-
-TEST(MonoSingletonTest, AHandPlacedInstanceIsADuplicate) {
-    SceneObject::Create("Placed")->AddBehaviour<Panel>();
-    try {
-        Panel::Instance();
-        FAIL();
-    } catch (const ZemraException &e) {
-        EXPECT_STREQ(e.what(), "重复单例 type : Panel object : Placed");
-    }
-}
 
 class Config : public Singleton<Config> {
 public:
@@ -111,30 +70,6 @@ TEST(SingletonTest, FailedCreationLeavesNoInstance) {
     EXPECT_FALSE(Fragile::HasInstance());
     Fragile::readOwnInstance = false;
     EXPECT_NO_THROW(Fragile::Instance());
-}
-
-struct Registered : ISingleton {
-    void OnSingletonInit() override { initialised = true; }
-    bool initialised = false;
-};
-ZEMRA_REGISTER_SINGLETON(Registered);
-
-// Create<NeedsArgument>() does not compile; by name it fails at run time.
-struct NeedsArgument : ISingleton {
-    explicit NeedsArgument(int) {}
-    void OnSingletonInit() override {}
-};
-
-TEST(SingletonCreatorTest, CreatesByNameOnlyWhatWasRegistered) {
-    auto created = SingletonCreator::Create(FullTypeName<Registered>());
-    ASSERT_NE(created, nullptr);
-    EXPECT_TRUE(static_cast<Registered &>(*created).initialised);
-    try {
-        SingletonCreator::Create(FullTypeName<NeedsArgument>());
-        FAIL();
-    } catch (const ZemraException &e) {
-        EXPECT_EQ(std::string(e.what()), "未在(" + FullTypeName<NeedsArgument>() + ")找到无参构造方法");
-    }
 }
 
 } // namespace

@@ -56,7 +56,7 @@ std::string TypeText(std::type_index type) { return FullNameOf(type); }
 
 } // namespace
 
-const char *ToString(AssetType type) {
+std::string ToString(AssetType type) {
     static const char *const names[] = {"Scene",   "AssetBundle", "TextAsset", "Texture",   "Texture2D",   "Texture3D",
                                         "AudioClip", "AnimationClip", "Font",  "Mesh",      "Sprite",      "Material",
                                         "Shader",  "SceneObject", "DataAsset", "AnimationController"};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zemra {
 
@@ -28,6 +29,6 @@ enum class AssetType : int32_t {
 
 constexpr int32_t PresetAssetTypeCount = 16;
 
-const char *ToString(AssetType type);
+std::string ToString(AssetType type);
 
 } // namespace zemra

@@ -32,7 +32,7 @@ bool IsSafeVersionText(const std::string &text) {
 
 } // namespace
 
-const char *ToString(AssetUpdater::Status status) {
+std::string ToString(AssetUpdater::Status status) {
     switch (status) {
     case AssetUpdater::Status::None: return "None";
     case AssetUpdater::Status::CheckVersion: return "CheckVersion";

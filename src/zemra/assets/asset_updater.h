@@ -92,6 +92,6 @@ private:
     std::shared_ptr<AssetUpdater *> _self;
 };
 
-const char *ToString(AssetUpdater::Status status);
+std::string ToString(AssetUpdater::Status status);
 
 } // namespace zemra

@@ -8,19 +8,16 @@
 #include <optional>
 #include <string>
 
-// HttpRequest: one engine web request behind the framework's own vocabulary: three plain callbacks
-// and the framework's success rule (no HTTP or network error, done, and code 200, 204 or 0). Used
-// by the asset updater for its version file and by the net client's engine transport. Completion
-// comes on a later frame, on the main thread: OnSuccess or OnError, then OnComplete (read afresh,
-// so a failure handler that clears it suppresses it), then the web request is disposed (its body
-// freed; code, error and headers stay readable). A failure only by its code (201, 302 without a
-// Location) has no engine error text: Error() then gives the status line, so no failure reads as
-// an empty error. Destroying the object disposes a running request
-// without callbacks, and is safe from inside a callback. Sending twice throws ZemraException.
 namespace zemra {
 
 class WebRequest;
 
+// Success means no HTTP or network error, done, and code 200, 204 or 0. Completion order:
+// OnSuccess or OnError, then OnComplete (read afresh, so a failure handler that clears it
+// suppresses it), then the web request is disposed (its body freed; code, error and headers stay
+// readable). A failure only by its code (201, 302 without a Location) has no engine error text:
+// Error() then gives the status line, so no failure reads as an empty error. Destroying the object
+// disposes a running request without callbacks, and is safe from inside a callback.
 class HttpRequest {
 public:
     static constexpr int DefaultTimeout = 5;

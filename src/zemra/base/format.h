@@ -1,10 +1,5 @@
 // Message formatting through fmt, plus the number texts that messages print, in the invariant
-// culture (decimal point "."):
-//   FormatFixed(v, 2)     "{0:F2}"   fixed decimals, midpoints rounded away from zero
-//   FormatOptional(v, 2)  "{0:##.##}" at most N decimals, no trailing zeros, no leading zero
-//   FloatText(f)          default text of a float: at most 7 significant digits
-//   DoubleText(d)         default text of a double: at most 15 significant digits
-//   FormatComposite(fmt, args) "{0} {1}" placeholders of a runtime pattern
+// culture (decimal point "."). Pure functions; the list of forms is below.
 #pragma once
 
 #include <fmt/format.h>
@@ -15,6 +10,11 @@
 
 namespace zemra {
 
+//   FormatFixed(v, 2)     "{0:F2}"   fixed decimals, midpoints rounded away from zero
+//   FormatOptional(v, 2)  "{0:##.##}" at most N decimals, no trailing zeros, no leading zero
+//   FloatText(f)          default text of a float: at most 7 significant digits
+//   DoubleText(d)         default text of a double: at most 15 significant digits
+//   FormatComposite(fmt, args) "{0} {1}" placeholders of a runtime pattern
 using fmt::format;
 
 std::string FormatFixed(double value, int decimals);

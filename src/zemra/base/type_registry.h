@@ -5,6 +5,7 @@
 // and use this registry only for names and type facts. Main thread only.
 #pragma once
 
+#include "zemra/base/token_paste.h"
 #include "zemra/base/type_name.h"
 
 #include <array>
@@ -104,7 +105,5 @@ public:
 
 // Registers T into a module at load time. Use at namespace scope in one .cpp per type.
 #define ZEMRA_REGISTER_TYPE(module, T, ...)                                                                            \
-    static const ::zemra::TypeInfo &ZEMRA_REGISTER_CAT(zemraRegisteredType_, __LINE__) =                               \
+    static const ::zemra::TypeInfo &ZEMRA_CAT(zemraRegisteredType_, __LINE__) =                                        \
         ::zemra::TypeRegistry::Register<T>(module __VA_OPT__(, ) __VA_ARGS__)
-#define ZEMRA_REGISTER_CAT(a, b) ZEMRA_REGISTER_CAT2(a, b)
-#define ZEMRA_REGISTER_CAT2(a, b) a##b

@@ -5,6 +5,7 @@
 // declares its own), and stay for the process, like the type registry's. Main thread only.
 #pragma once
 
+#include "zemra/base/token_paste.h"
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -39,16 +40,13 @@ public:
 
 } // namespace zemra
 
-#define ZEMRA_UI_CLASS_CAT(a, b) ZEMRA_UI_CLASS_CAT2(a, b)
-#define ZEMRA_UI_CLASS_CAT2(a, b) a##b
-
 // ZEMRA_UI_CLASS(LoginWnd, "Normal", "LoginWnd", "Login", "TopBar", "TipsWnd");
 // The trailing names are the dependency windows, loaded together with the window.
 #define ZEMRA_UI_CLASS(T, group, name, package, ...)                                                                   \
-    static const bool ZEMRA_UI_CLASS_CAT(zemraUIClass_, __LINE__) = ::zemra::UIClassRegistry::Register(                \
+    static const bool ZEMRA_CAT(zemraUIClass_, __LINE__) = ::zemra::UIClassRegistry::Register(                         \
         typeid(T), ::zemra::UIClassAttribute{group, name, package, std::vector<std::string>{__VA_ARGS__}})
 
 // ZEMRA_UI_COM(ItemCell, "Common", "ItemCell");
 #define ZEMRA_UI_COM(T, package, name)                                                                                 \
-    static const bool ZEMRA_UI_CLASS_CAT(zemraUICom_, __LINE__) =                                                      \
+    static const bool ZEMRA_CAT(zemraUICom_, __LINE__) =                                                               \
         ::zemra::UIClassRegistry::RegisterCom(typeid(T), ::zemra::UIComAttribute{package, name})

@@ -57,7 +57,7 @@ const bool registered = ResetRegistry::Register("HotUpdateCheckVersion", [] {
 
 } // namespace
 
-const char *ToString(VersionCheckType type) {
+std::string ToString(VersionCheckType type) {
     switch (type) {
     case VersionCheckType::None:
         return "None";

@@ -16,7 +16,7 @@
 namespace zemra {
 
 enum class VersionCheckType : int32_t { None = 0, Run = 1, StopVersion = 2, SkpVersion = 3 };
-const char *ToString(VersionCheckType type);
+std::string ToString(VersionCheckType type);
 
 enum class ZemraChannel : int32_t {
     Android = 1,

@@ -11,22 +11,20 @@
 #include <optional>
 #include <string>
 
-// The first hot-update stage: finds the hot-update version that applies to this device (the one
-// in "ver.config", or the debug one of "debugVer.config" for player ids listed in
-// "debugList.config"), then brings every file of that version's update list into the persistent
-// folder: copied from the package where it is shipped, downloaded from the CDN where its MD5
-// differs. Downloads go to a temporary file beside their target, hashed as they arrive, and are
-// renamed into place only when the transfer succeeded and the hash matches; up to
-// MaxParallelDownloads run ahead while results are consumed, logged and reported in list order.
-// What a CDN sends is checked before it is used: version texts are trimmed and must name one
-// folder; a list name that is empty, absolute, has a ".." segment or a control character, or that
-// would land on a file the runtime keeps in the data folder, and a hash that is not 32 hex
-// digits, fail the stage before any file is touched; with a public key set the list must carry a
-// valid signature. Transfers are bounded in size (HotUpdateLimits, a listed "size") and rate, and
-// keep a free-space reserve. Temporary files a killed run left are removed at the start.
-// Failures end the request with Failed and a message; nothing is retried inside. Main thread only.
 namespace zemra {
 
+// The version is the one in "ver.config", or the debug one of "debugVer.config" for player ids
+// listed in "debugList.config". A file is copied from the package where it is shipped and
+// downloaded from the CDN where its MD5 differs. Downloads go to a temporary file beside their
+// target, hashed as they arrive, and are renamed into place only when the transfer succeeded and
+// the hash matches; up to MaxParallelDownloads run ahead while results are consumed, logged and
+// reported in list order. What a CDN sends is checked before it is used: version texts are trimmed
+// and must name one folder; a list name that is empty, absolute, has a ".." segment or a control
+// character, or that would land on a file the runtime keeps in the data folder, and a hash that is
+// not 32 hex digits, fail the stage before any file is touched; with a public key set the list must
+// carry a valid signature. Transfers are bounded in size (HotUpdateLimits, a listed "size") and
+// rate, and keep a free-space reserve. Temporary files a killed run left are removed at the start.
+// Nothing is retried inside.
 class InitializeRequest : public SingletonRequest<InitializeRequest> {
 public:
     static constexpr int MaxParallelDownloads = 8;

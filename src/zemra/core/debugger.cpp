@@ -47,7 +47,7 @@ void Ring(Vec3 center, Vec3 a, Vec3 b, float radius, Color color, float duration
 
 bool Debugger::Enable = false;
 
-const char *ToString(DebuggerLevel value) {
+std::string ToString(DebuggerLevel value) {
     switch (value) {
     case DebuggerLevel::NoDebug:
         return "NoDebug";

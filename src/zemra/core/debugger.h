@@ -16,7 +16,7 @@
 namespace zemra {
 
 enum class DebuggerLevel : int32_t { NoDebug = -1, Info = 0, Debug = 1, Warning = 2, Error = 3 };
-const char *ToString(DebuggerLevel level);
+std::string ToString(DebuggerLevel level);
 
 class Debugger {
 public:

@@ -80,7 +80,7 @@ void Request::Reset() {
     ++_generation;
 }
 
-std::string_view ToString(Request::Status status) {
+std::string ToString(Request::Status status) {
     switch (status) {
     case Request::Status::Wait:
         return "Wait";
@@ -92,7 +92,7 @@ std::string_view ToString(Request::Status status) {
     return "Unknown";
 }
 
-std::string_view ToString(Request::Result result) {
+std::string ToString(Request::Result result) {
     switch (result) {
     case Request::Result::Default:
         return "Default";

@@ -99,7 +99,7 @@ private:
     uint32_t _generation = 0;
 };
 
-std::string_view ToString(Request::Status status);
-std::string_view ToString(Request::Result result);
+std::string ToString(Request::Status status);
+std::string ToString(Request::Result result);
 
 } // namespace zemra

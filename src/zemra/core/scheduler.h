@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
-// The one process-wide scheduler of requests: a FIFO RequestQueue per request class (keyed by the
-// class's simple name, created on first use and kept), served in ascending priority once a frame.
-// With autoslicing on, the pass stops starting and completing requests once the frame's budget of
-// real time (AutoslicingTimestep, measured on Time::RealtimeSinceStartup) is spent; the rest waits
-// for the next frame. Scheduler is also the behaviour that drives it: added to a persistent object
-// (the hot-update manager's), it marks that object persistent on its first frame and runs
-// UpdateQueues() in every Update. All state is static and reset between tests. Main thread only;
-// an exception from a request leaves the pass (the MaxRequests push of that pass is skipped; the
-// engine logs it) and the next pass runs normally.
 namespace zemra {
 
+// One FIFO RequestQueue per request class (keyed by the class's simple name, created on first use
+// and kept), served in ascending priority once a frame. With autoslicing on, the pass stops starting and completing
+// requests once the frame's budget of real time (AutoslicingTimestep, measured on Time::RealtimeSinceStartup) is spent;
+// the rest waits for the next frame. As a behaviour added to a persistent object (the hot-update manager's), it marks
+// that object persistent on its first frame and runs UpdateQueues() in every Update. An exception from a request leaves
+// the pass (the MaxRequests push of that pass is skipped; the engine logs it) and the next pass runs normally.
 class Scheduler : public Behaviour {
 public:
     static void Enqueue(std::shared_ptr<Request> request);

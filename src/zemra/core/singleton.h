@@ -12,16 +12,14 @@
 
 #include <memory>
 
-// One lazily created plain object per type T (T derives from Singleton<T>): Instance() creates it
-// through SingletonCreator on first use, then OnSingletonInit() runs once, before the instance is
-// stored. Dispose() drops the singleton's reference: the object lives on while a holder keeps the
-// pointer Instance() returned, and the next Instance() creates a new one. Disposing an old object
-// leaves a newer instance in place. Reading Instance() from inside T's constructor or OnSingletonInit() would create
-// another object without end, so it throws ZemraException instead. An exception from the
-// constructor or OnSingletonInit() propagates and leaves no instance. Main thread only; reset
-// between tests.
 namespace zemra {
 
+// OnSingletonInit() runs once, before the instance is stored. Dispose() drops the singleton's
+// reference: the object lives on while a holder keeps the pointer Instance() returned, and the next
+// Instance() creates a new one; disposing an old object leaves a newer instance in place. Reading
+// Instance() from inside T's constructor or OnSingletonInit() would create another object without
+// end, so it throws ZemraException instead. An exception from the constructor or OnSingletonInit()
+// propagates and leaves no instance.
 template <typename T> class Singleton : public ISingleton {
 public:
     static std::shared_ptr<T> Instance() {

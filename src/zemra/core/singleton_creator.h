@@ -6,6 +6,7 @@
 // constructor or from OnSingletonInit() propagates (the object is discarded). Main thread only.
 #pragma once
 
+#include "zemra/base/token_paste.h"
 #include "zemra/base/type_name.h"
 #include "zemra/core/i_singleton.h"
 
@@ -44,7 +45,4 @@ private:
 
 // Registers a singleton class for creation by name; use once at namespace scope in its .cpp.
 #define ZEMRA_REGISTER_SINGLETON(T)                                                                                    \
-    static const bool ZEMRA_SINGLETON_CAT(zemraRegisteredSingleton_, __LINE__) =                                       \
-        ::zemra::SingletonCreator::Register<T>()
-#define ZEMRA_SINGLETON_CAT(a, b) ZEMRA_SINGLETON_CAT2(a, b)
-#define ZEMRA_SINGLETON_CAT2(a, b) a##b
+    static const bool ZEMRA_CAT(zemraRegisteredSingleton_, __LINE__) = ::zemra::SingletonCreator::Register<T>()

@@ -9,21 +9,20 @@
 
 #include <unordered_map>
 
-// Runs callbacks after a delay on a clock of its own that advances only through Update(deltaTime),
-// once, N times or until stopped, with pause and resume. Timer::Global() is the framework's shared
-// instance, fed the frame's scaled delta by GameEntry. Ids are (slot, version) pairs: unknown,
-// finished or stale ids are ignored. Nodes are pooled: starting and stopping allocate nothing once
+namespace zemra {
+
+// A timer fires once, N times or until stopped, with pause and resume. Ids are (slot, version)
+// pairs: unknown, finished or stale ids are ignored. Nodes are pooled: starting and stopping allocate nothing once
 // the pool has grown to the peak number of timers (pausing adds an entry to the paused map).
 //
 // Within one Update, timers fire in expiry order, ties (within 1e-5 s) in start order. A node is
-// rescheduled or recycled before its callback runs, so a callback may stop its own timer, start
+// rescheduled or recycled before its callback runs (a repeating one keeps its callback, and a copy
+// runs, so an Update nested in the call fires it again), so a callback may stop its own timer, start
 // new ones (due ones fire in the same Update) or Clear the timer. A repeating timer whose next
 // expiry would not move past its last one (an interval of 0 or less, or too small for the clock's
 // precision) fires at most once per Update: it is next due just after the current clock. A NaN
-// interval, and a deltaTime that is not finite, throw ZemraException. An exception from a callback leaves Update; the
-// timer stays consistent and the timers still due fire on the next Update. Main thread only.
-namespace zemra {
-
+// interval, and a deltaTime that is not finite, throw ZemraException. An exception from a callback
+// leaves Update; the timer stays consistent and the timers still due fire on the next Update.
 class Timer {
 public:
     explicit Timer(int initTimerCapacity);

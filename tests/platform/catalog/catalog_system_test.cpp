@@ -436,7 +436,7 @@ TEST_F(CatalogSystemTest, ALoadedCatalogCanBeAddedFromAUrlAndTheLocatorsCleared)
     ASSERT_TRUE(Finish(missing));
     EXPECT_EQ(missing.Status(), OperationStatus::Failed);
     EXPECT_NE(missing.Error().find("404"), std::string::npos) << missing.Error();
-    EXPECT_STREQ(ToString(missing.Status()), "Failed");
+    EXPECT_EQ(ToString(missing.Status()), "Failed");
     CatalogSystem::ClearResourceLocators();
     EXPECT_TRUE(CatalogSystem::ResourceLocators().empty());
 }

@@ -76,10 +76,10 @@ TEST(HotCodeRuntimeTest, MetadataLoadReturnsTheDocumentedCodes) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(HotCodeRuntime::Real().LoadMetadata(c.bytes, c.mode), c.expected);
-        EXPECT_STREQ(ToString(c.expected), c.name);
+        EXPECT_EQ(ToString(c.expected), c.name);
     }
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "metadata is for ABI 99, and this framework has ABI 1"));
-    EXPECT_STREQ(ToString(MetadataLoadResult::BadDebugSymbols), "BadDebugSymbols");
+    EXPECT_EQ(ToString(MetadataLoadResult::BadDebugSymbols), "BadDebugSymbols");
 }
 
 TEST(HotCodeRuntimeTest, BuildHelperWritesEveryAotMetadataFile) {
@@ -129,10 +129,13 @@ TEST(HotCodeRuntimeTest, RefusesImagesBeforeAnyOfTheirCodeRuns) {
         {"NotElf.so", "MZ this is not an ELF file", true, "code image NotElf.so: not an ELF file"},
         {"Cut.so", good.substr(0, 200), true, "the ELF section table is damaged"},
         {"NoMetadata.so", good, false, "it requires module Zemra, whose metadata was not loaded"},
-        {"OtherMode.so", PatchManifest(good, [](ZemraImageManifest &m) { m.buildMode = m.buildMode == 2 ? 1 : 2; }), true,
-         HotCodeRuntime::ProcessBuildMode() == 2 ? "built with the address sanitizer and this process uses the thread sanitizer"
-         : HotCodeRuntime::ProcessBuildMode() == 1 ? "built with the thread sanitizer and this process uses the address sanitizer"
-                                                   : "built with the thread sanitizer and this process uses no sanitizer"},
+        {"OtherMode.so", PatchManifest(good, [](ZemraImageManifest &m) { m.buildMode = m.buildMode == 2 ? 1 : 2; }),
+         true,
+         HotCodeRuntime::ProcessBuildMode() == 2
+             ? "built with the address sanitizer and this process uses the thread sanitizer"
+         : HotCodeRuntime::ProcessBuildMode() == 1
+             ? "built with the thread sanitizer and this process uses the address sanitizer"
+             : "built with the thread sanitizer and this process uses no sanitizer"},
         {"OtherAbi.so", PatchManifest(good, [](ZemraImageManifest &m) { m.requirements[0].abiVersion = 9; }), true,
          "it was built against Zemra ABI 9, and this framework has ABI 1"},
         {"NotAot.so", PatchManifest(good, [](ZemraImageManifest &m) { std::strcpy(m.requirements[0].name, "Game"); }),

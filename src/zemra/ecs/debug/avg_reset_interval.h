@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zemra {
 
@@ -15,7 +16,7 @@ enum class AvgResetInterval : int32_t {
     Never = 2147483647,
 };
 
-const char *ToString(AvgResetInterval interval);
+std::string ToString(AvgResetInterval interval);
 
 // Markers for inspection tools; the world itself reads none of them.
 struct DrawAttribute {};

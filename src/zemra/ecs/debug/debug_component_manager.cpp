@@ -19,7 +19,7 @@ const bool registered = ResetRegistry::Register("DebugComponentManager.AvgResetI
 
 } // namespace
 
-const char *ToString(AvgResetInterval interval) {
+std::string ToString(AvgResetInterval interval) {
     switch (interval) {
     case AvgResetInterval::Always: return "Always";
     case AvgResetInterval::VeryFast: return "VeryFast";

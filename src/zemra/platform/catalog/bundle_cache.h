@@ -1,13 +1,7 @@
-// The engine's bundle cache. A BundleCache is one folder holding downloaded bundles as
-// <folder>/<bundle name>/<hash>; a bundle is cached when that file exists. Files only appear there
-// by Commit, which renames a fully written and verified temporary file into place, so a cached
-// file is always complete. BundleCacheSet is the process-wide list of caches: the default cache
-// (folder "<persistent>/BundleCache" unless set), the cache for writing, caches by path, add,
-// remove, and clearing every cached version of a bundle name. Names and hashes are checked before
-// they become path parts. Each cache keeps an index of its versions (read from the folder once,
-// then kept up to date by its own stores and clears), so download-size passes over thousands of
-// bundles do not touch the disk; FindCached still checks the file before a load opens it.
-// Main thread only; reset between tests.
+// The engine's bundle cache: a BundleCache is one folder of downloaded bundles as
+// <folder>/<bundle name>/<hash>, and BundleCacheSet the process-wide list of caches. A cached file
+// is always complete (it appears only by Commit, a rename of a verified temporary file). Main
+// thread only; reset between tests.
 #pragma once
 
 #include <memory>
@@ -17,6 +11,12 @@
 
 namespace zemra {
 
+// BundleCacheSet holds the default cache (folder "<persistent>/BundleCache" unless set), the cache
+// for writing, caches by path, add, remove, and clearing every cached version of a bundle name.
+// Names and hashes are checked before they become path parts. Each cache keeps an index of its
+// versions (read from the folder once, then kept up to date by its own stores and clears), so
+// download-size passes over thousands of bundles do not touch the disk; FindCached still checks the
+// file before a load opens it.
 class BundleCache {
 public:
     explicit BundleCache(std::string path) : _path(std::move(path)) {}

@@ -23,25 +23,25 @@ bool IsHash(std::string_view s) {
 }
 
 // Fails the parse with a reason (caught in Parse).
-struct Bad : std::runtime_error {
+struct CatalogFieldError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 std::string String(od::value value, const char *what, const std::string &name, const char *field) {
     std::string_view text;
-    if (value.get_string().get(text)) throw Bad(std::string(what) + name + ": \"" + field + "\" must be a string");
+    if (value.get_string().get(text)) throw CatalogFieldError(std::string(what) + name + ": \"" + field + "\" must be a string");
     return std::string(text);
 }
 
 std::vector<std::string> Strings(od::value value, const char *what, const std::string &name, const char *field) {
     od::array array;
     if (value.get_array().get(array))
-        throw Bad(std::string(what) + name + ": \"" + field + "\" must be an array of strings");
+        throw CatalogFieldError(std::string(what) + name + ": \"" + field + "\" must be an array of strings");
     std::vector<std::string> out;
     for (auto element : array) {
         std::string_view text;
         if (element.get_string().get(text))
-            throw Bad(std::string(what) + name + ": \"" + field + "\" must be an array of strings");
+            throw CatalogFieldError(std::string(what) + name + ": \"" + field + "\" must be an array of strings");
         out.emplace_back(text);
     }
     return out;
@@ -50,7 +50,7 @@ std::vector<std::string> Strings(od::value value, const char *what, const std::s
 CatalogBundle ReadBundle(od::value value, size_t index) {
     od::object object;
     std::string where = std::to_string(index);
-    if (value.get_object().get(object)) throw Bad("bundle " + where + " must be an object");
+    if (value.get_object().get(object)) throw CatalogFieldError("bundle " + where + " must be an object");
     CatalogBundle bundle;
     bool haveSize = false;
     for (auto field : object) {
@@ -65,23 +65,23 @@ CatalogBundle ReadBundle(od::value value, size_t index) {
         } else if (key == "size") {
             int64_t size = 0;
             if (field.value().get_int64().get(size) || size < 0)
-                throw Bad("bundle " + where + ": \"size\" must be a byte count");
+                throw CatalogFieldError("bundle " + where + ": \"size\" must be a byte count");
             bundle.size = size;
             haveSize = true;
         }
     }
-    if (bundle.name.empty()) throw Bad("bundle " + std::to_string(index) + ": \"name\" must be a string");
-    if (!IsSafeFileName(bundle.name)) throw Bad("bundle " + bundle.name + ": unsafe file name \"" + bundle.name + "\"");
-    if (bundle.internalId.empty()) throw Bad("bundle " + bundle.name + ": empty \"id\"");
-    if (!haveSize) throw Bad("bundle " + bundle.name + ": \"size\" must be a byte count");
-    if (!IsHash(bundle.hash)) throw Bad("bundle " + bundle.name + ": \"hash\" must be 32 lower-case hex digits");
+    if (bundle.name.empty()) throw CatalogFieldError("bundle " + std::to_string(index) + ": \"name\" must be a string");
+    if (!IsSafeFileName(bundle.name)) throw CatalogFieldError("bundle " + bundle.name + ": unsafe file name \"" + bundle.name + "\"");
+    if (bundle.internalId.empty()) throw CatalogFieldError("bundle " + bundle.name + ": empty \"id\"");
+    if (!haveSize) throw CatalogFieldError("bundle " + bundle.name + ": \"size\" must be a byte count");
+    if (!IsHash(bundle.hash)) throw CatalogFieldError("bundle " + bundle.name + ": \"hash\" must be 32 lower-case hex digits");
     return bundle;
 }
 
 CatalogEntry ReadEntry(od::value value, size_t index) {
     od::object object;
     std::string where = std::to_string(index);
-    if (value.get_object().get(object)) throw Bad("entry " + where + " must be an object");
+    if (value.get_object().get(object)) throw CatalogFieldError("entry " + where + " must be an object");
     CatalogEntry entry;
     bool haveKey = false, haveId = false, haveType = false;
     for (auto field : object) {
@@ -101,10 +101,10 @@ CatalogEntry ReadEntry(od::value value, size_t index) {
             entry.bundles = Strings(field.value(), "entry ", where, "bundles");
         }
     }
-    if (!haveKey) throw Bad("entry " + where + ": \"key\" must be a string");
-    if (entry.key.empty()) throw Bad("entry " + where + ": empty \"key\"");
-    if (!haveId) throw Bad("entry " + entry.key + ": \"id\" must be a string");
-    if (!haveType) throw Bad("entry " + entry.key + ": \"type\" must be a string");
+    if (!haveKey) throw CatalogFieldError("entry " + where + ": \"key\" must be a string");
+    if (entry.key.empty()) throw CatalogFieldError("entry " + where + ": empty \"key\"");
+    if (!haveId) throw CatalogFieldError("entry " + entry.key + ": \"id\" must be a string");
+    if (!haveType) throw CatalogFieldError("entry " + entry.key + ": \"type\" must be a string");
     return entry;
 }
 
@@ -176,7 +176,7 @@ std::optional<CatalogFile> CatalogFile::Parse(std::string_view text, const std::
             }
         }
         if (!haveVersion) return fail("unsupported version");
-    } catch (const Bad &bad) {
+    } catch (const CatalogFieldError &bad) {
         return fail(bad.what());
     } catch (const simdjson::simdjson_error &) {
         return fail("malformed JSON");

@@ -1,13 +1,7 @@
-// The asset catalog system's entry point (static, main thread only; reset between tests). This
-// part holds what every operation shares: the loaded resource locators in load order, the
-// internal-id transform hook (applied to every location before its internal id is used to fetch
-// anything, including settings and catalog files), and the download size of a bundle location:
-// 0 when its version is cached or its transformed id is a local path (a bundle shipped in the
-// package), its declared size otherwise. Then the operations, each returning an OperationHandle
-// that completes on a later frame (see operation_handle.h): initialization and catalog loads
-// (catalog_initialization.cpp), location lookups and downloads (catalog_downloads.cpp), asset and
-// scene loads (catalog_loading.cpp). Unknown keys fail the operation with the error
-// "Invalid key '<key>' for type <kind>"; nothing here throws for bad content or network faults.
+// The asset catalog system's entry point: loaded resource locators, the internal-id transform hook,
+// download sizes, and the operations (initialization, catalog loads, lookups, downloads, asset and
+// scene loads), each an OperationHandle that completes on a later frame. Nothing here throws for
+// bad content or network faults. Static, main thread only; reset between tests.
 #pragma once
 
 #include "zemra/platform/catalog/operation_handle.h"
@@ -19,6 +13,12 @@
 
 namespace zemra {
 
+// Locators are kept in load order. The transform hook is applied to every location before its
+// internal id is used to fetch anything, settings and catalog files included. The download size of
+// a bundle location is 0 when its version is cached or its transformed id is a local path (a bundle
+// shipped in the package), its declared size otherwise. The operations live in
+// catalog_initialization.cpp, catalog_downloads.cpp and catalog_loading.cpp. Unknown keys fail the
+// operation with "Invalid key '<key>' for type <kind>".
 class CatalogSystem {
 public:
     using InternalIdTransform = std::function<std::string(const ResourceLocation &)>;

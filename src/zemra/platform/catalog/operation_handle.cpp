@@ -8,7 +8,7 @@
 
 namespace zemra {
 
-const char *ToString(OperationStatus status) {
+std::string ToString(OperationStatus status) {
     switch (status) {
     case OperationStatus::None:
         return "None";

@@ -1,11 +1,7 @@
-// Handles of catalog operations (initialize, catalog loads, location lookups, downloads, asset
-// and scene loads). A handle is a counted reference to one operation: Acquire adds a reference,
-// Release drops one; at 0 the operation's content is unloaded (its bundles released, its scene
-// unloaded) and every handle to it becomes invalid. Releasing an invalid handle logs an error and
-// does nothing. Completion handlers run once, on the main thread, in the catalog's completion
-// pump of a later frame (never inside the call that started the operation or added the
-// handler), after the status is final; a handler added to a done operation still runs. Failures
-// report through Status() and Error(), never by throwing. Main thread only.
+// Handles of catalog operations (initialize, catalog loads, location lookups, downloads, asset and
+// scene loads): counted references to one operation whose completion handlers run once, on a later
+// frame. Failures report through Status() and Error(), never by throwing. Main thread only; the
+// counting and handler rules are below.
 #pragma once
 
 #include "zemra/platform/catalog/asset.h"
@@ -21,7 +17,7 @@
 namespace zemra {
 
 enum class OperationStatus { None = 0, Succeeded = 1, Failed = 2 };
-const char *ToString(OperationStatus status);
+std::string ToString(OperationStatus status);
 
 struct DownloadStatus {
     int64_t totalBytes = 0;
@@ -35,6 +31,11 @@ namespace detail {
 struct CatalogOperation;
 }
 
+// Acquire adds a reference, Release drops one; at 0 the operation's content is unloaded (its bundles
+// released, its scene unloaded) and every handle to it becomes invalid. Releasing an invalid handle
+// logs an error and does nothing. Handlers run in the catalog's completion pump (never inside the
+// call that started the operation or added the handler), after the status is final; a handler added
+// to a done operation still runs.
 class OperationHandle {
 public:
     using Completed = std::function<void(OperationHandle &)>;

@@ -1,10 +1,6 @@
-// A resource location: where one asset or one bundle is found. Asset locations carry their
-// primary key, the asset's name inside its bundle as internal id, their kind and, as
-// dependencies, the bundle locations they need (the holding bundle first). Bundle locations carry
-// the bundle's internal id (path or URL before the transform) and BundleRequestOptions: the
-// bundle name, hash and declared size, and the "bytes still to download" computation. One
-// location object per bundle per locator, so sets of locations count a shared bundle once.
-// Immutable after the locator is built; shared by pointer. Main thread only.
+// A resource location: where one asset or one bundle is found, with the bundle locations an asset
+// needs as dependencies. Immutable after the locator is built; shared by pointer. Main thread only;
+// what each kind carries is below.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +23,12 @@ struct BundleRequestOptions {
     int64_t ComputeSize(const ResourceLocation &location) const;
 };
 
+// Asset locations carry their primary key, the asset's name inside its bundle as internal id, their
+// kind and, as dependencies, the bundle locations they need (the holding bundle first). Bundle
+// locations carry the bundle's internal id (path or URL before the transform) and
+// BundleRequestOptions: the bundle name, hash and declared size, and the "bytes still to download"
+// computation. One location object per bundle per locator, so sets of locations count a shared
+// bundle once.
 class ResourceLocation {
 public:
     ResourceLocation(std::string internalId, std::string providerId, std::string primaryKey, std::type_index type,

@@ -1,12 +1,7 @@
 // Calls from the program into the platform's Java side, standing in for the engine's Android
-// bridge. Reading a static field and calling a static method of a named class become calls into a
-// registry of handlers that the host program (or a test) fills; on a machine where nothing is
-// registered, as on this Linux build, every call throws ZemraException
-//   "Android class '<class>' is not available (no handler registered)"
-//   "Android static method '<method>' of class '<class>' is not available (no handler registered)"
-//   "Android static field '<field>' of class '<class>' is not available (no handler registered)"
-// as a missing Java class throws, so the caller's own error handling runs. An exception thrown by
-// a handler reaches the caller unchanged. Values are opaque (std::any). Main thread only.
+// bridge: static fields and methods of named classes become calls into a registry of handlers that
+// the host program (or a test) fills. Without a handler every call throws ZemraException, as a
+// missing Java class throws. Values are opaque (std::any). Main thread only.
 #pragma once
 
 #include <any>
@@ -18,6 +13,12 @@ namespace zemra {
 
 using AndroidObject = std::any;
 
+// On a machine where nothing is registered, as on this Linux build, the messages are
+//   "Android class '<class>' is not available (no handler registered)"
+//   "Android static method '<method>' of class '<class>' is not available (no handler registered)"
+//   "Android static field '<field>' of class '<class>' is not available (no handler registered)"
+// so the caller's own error handling runs. An exception thrown by a handler reaches the caller
+// unchanged.
 class AndroidBridge {
 public:
     // The engine's player class, whose static field CurrentActivityField holds the running activity.

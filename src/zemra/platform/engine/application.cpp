@@ -42,7 +42,7 @@ std::string TrimFolder(std::string path) {
 
 } // namespace
 
-const char *ToString(RuntimePlatform platform) {
+std::string ToString(RuntimePlatform platform) {
     switch (platform) {
     case RuntimePlatform::MacOSPlayer:
         return "MacOSPlayer";
@@ -62,7 +62,7 @@ const char *ToString(RuntimePlatform platform) {
     return "?";
 }
 
-const char *ToString(SystemLanguage language) {
+std::string ToString(SystemLanguage language) {
     switch (language) {
     case SystemLanguage::Chinese:
         return "Chinese";
@@ -94,7 +94,7 @@ const char *ToString(SystemLanguage language) {
     return "?";
 }
 
-const char *ToString(NetworkReachability reachability) {
+std::string ToString(NetworkReachability reachability) {
     switch (reachability) {
     case NetworkReachability::NotReachable:
         return "NotReachable";

@@ -13,7 +13,7 @@
 namespace zemra {
 
 enum class RuntimePlatform { MacOSPlayer, MacOSEditor, IOSPlayer, WindowsPlayer, WindowsEditor, Android, Other };
-const char *ToString(RuntimePlatform platform);
+std::string ToString(RuntimePlatform platform);
 
 enum class SystemLanguage {
     Chinese, // no variant given
@@ -30,10 +30,10 @@ enum class SystemLanguage {
     Vietnamese,
     Unknown,
 };
-const char *ToString(SystemLanguage language);
+std::string ToString(SystemLanguage language);
 
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
-const char *ToString(NetworkReachability reachability);
+std::string ToString(NetworkReachability reachability);
 
 class Application {
 public:

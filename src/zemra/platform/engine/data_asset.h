@@ -1,14 +1,7 @@
 // Data assets: typed records that the package (Resources) and the content catalogs ship as JSON
 //   {"class": "GameConstConfig", "fields": {"IsDev": true, "Version": "1.0.0"}}
 // A class is a C++ type deriving from DataAsset, registered by name with the fields the document
-// may set; a field left out keeps the value the type's constructor gives it. Plain records used
-// inside assets (a list of SingleAssetConfig) are registered the same way without deriving from
-// DataAsset. A field holding std::shared_ptr<Base> takes an inline asset of any registered class
-// deriving from Base: {"class": "MoveComponent", "name": "Move", "fields": {...}}, or null.
-// Field kinds: bool, integers and enums (whole numbers, range-checked), float, double,
-// std::string, std::vector of any kind, registered records, std::shared_ptr of assets.
-// Registration happens at load time and is permanent (code images register their own classes);
-// main thread only.
+// may set. Registration happens at load time and is permanent; main thread only.
 #pragma once
 
 #include "zemra/platform/engine/data_node.h"
@@ -24,6 +17,12 @@
 
 namespace zemra {
 
+// A field left out keeps the value the type's constructor gives it. Plain records used inside
+// assets (a list of SingleAssetConfig) are registered the same way without deriving from DataAsset.
+// A field holding std::shared_ptr<Base> takes an inline asset of any registered class deriving from
+// Base: {"class": "MoveComponent", "name": "Move", "fields": {...}}, or null. Field kinds: bool,
+// integers and enums (whole numbers, range-checked), float, double, std::string, std::vector of any
+// kind, registered records, std::shared_ptr of assets. Code images register their own classes.
 struct DataAsset {
     virtual ~DataAsset() = default;
     // The asset's own name: the resource name it was loaded by, or "name" of an inline asset.

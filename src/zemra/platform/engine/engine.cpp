@@ -35,7 +35,6 @@ std::function<void()> &EndOfFrameHook() {
     return hook;
 }
 
-EngineState &S() { return TheEngineState(); }
 
 void LogEscaped(const std::string &context) { LogConsole::Exception(std::current_exception(), context); }
 
@@ -50,7 +49,7 @@ void EngineCore::SetEndOfFrameHook(std::function<void()> hook) { EndOfFrameHook(
 // ---- the frame ---------------------------------------------------------------------------------
 
 template <typename F> void EngineCore::RunPass(int k, F &&call) {
-    auto &state = S();
+    auto &state = TheEngineState();
     state.passing = k;
     // Nothing reallocates the list during the pass: entries are only cleared in place.
     Behaviour *const *items = state.lists[k].data();
@@ -72,7 +71,7 @@ template <typename F> void EngineCore::RunPass(int k, F &&call) {
 }
 
 void EngineCore::RunFirstFrame() {
-    auto &list = S().lists[FirstFrameList];
+    auto &list = TheEngineState().lists[FirstFrameList];
     for (size_t i = 0; i < list.size(); ++i) {
         Behaviour *b = list[i];
         if (!b || !b->_activeEnabled || b->_destroying) continue; // started once it is enabled
@@ -84,7 +83,7 @@ void EngineCore::RunFirstFrame() {
 }
 
 void EngineCore::RunFixed() {
-    auto &state = S();
+    auto &state = TheEngineState();
     const float step = Time::FixedDeltaTime();
     state.fixedAccumulator += std::min(Time::DeltaTime(), MaxFixedCatchUp);
     // A tolerance keeps float sums of exact steps (3 x 0.02 = 0.06) from losing a step.
@@ -96,7 +95,7 @@ void EngineCore::RunFixed() {
 }
 
 void EngineCore::RunEndOfFrame() {
-    auto &queue = S().destroyQueue;
+    auto &queue = TheEngineState().destroyQueue;
     // Destroys requested by the teardowns themselves are handled in the same pass.
     for (size_t i = 0; i < queue.size(); ++i) {
         DestroyRequest r = queue[i];
@@ -120,12 +119,12 @@ void EngineCore::RunEndOfFrame() {
 }
 
 void EngineCore::Step(float dt) {
-    auto &state = S();
+    auto &state = TheEngineState();
     if (state.inFrame) throw ZemraException("Engine::Step called from inside a frame");
     state.inFrame = true;
     struct EndFrame {
         ~EndFrame() {
-            S().inFrame = false;
+            TheEngineState().inFrame = false;
             CompactAll();
         }
     };
@@ -166,7 +165,7 @@ void EngineCore::RemovePump(const std::string &name) {
     std::erase_if(Pumps(), [&](const std::shared_ptr<Pump> &p) { return p->name == name; });
 }
 
-bool EngineCore::InFrame() { return S().inFrame; }
+bool EngineCore::InFrame() { return TheEngineState().inFrame; }
 
 } // namespace detail
 

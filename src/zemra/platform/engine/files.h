@@ -16,48 +16,47 @@
 
 namespace zemra {
 
-class Files {
-public:
-    // True for an existing regular file (or a link to one); false for folders and missing paths.
-    static bool Exists(const std::string &path);
-    static bool DirectoryExists(const std::string &path);
+namespace Files {
+// True for an existing regular file (or a link to one); false for folders and missing paths.
+bool Exists(const std::string &path);
+bool DirectoryExists(const std::string &path);
 
-    static std::vector<uint8_t> ReadAllBytes(const std::string &path);
-    // The file's bytes as UTF-8 text; a leading UTF-8 byte-order mark is dropped.
-    static std::string ReadAllText(const std::string &path);
-    // A binary stream over the file, closed when the stream is destroyed.
-    static std::unique_ptr<std::istream> OpenRead(const std::string &path);
+std::vector<uint8_t> ReadAllBytes(const std::string &path);
+// The file's bytes as UTF-8 text; a leading UTF-8 byte-order mark is dropped.
+std::string ReadAllText(const std::string &path);
+// A binary stream over the file, closed when the stream is destroyed.
+std::unique_ptr<std::istream> OpenRead(const std::string &path);
 
-    // Atomic whole-file writes (see above). The folder must exist; text is written as given
-    // (UTF-8, no byte-order mark).
-    static void WriteAllBytes(const std::string &path, std::span<const uint8_t> bytes);
-    static void WriteAllText(const std::string &path, std::string_view text);
-    // Deleting a missing file does nothing; deleting a folder with this call throws.
-    static void Delete(const std::string &path);
-    // Creates the folder and its missing parents; an existing folder is fine.
-    static void CreateDirectory(const std::string &path);
-    // Removes the folder and everything under it; a missing folder does nothing.
-    static void DeleteDirectory(const std::string &path);
+// Atomic whole-file writes (see above). The folder must exist; text is written as given
+// (UTF-8, no byte-order mark).
+void WriteAllBytes(const std::string &path, std::span<const uint8_t> bytes);
+void WriteAllText(const std::string &path, std::string_view text);
+// Deleting a missing file does nothing; deleting a folder with this call throws.
+void Delete(const std::string &path);
+// Creates the folder and its missing parents; an existing folder is fine.
+void CreateDirectory(const std::string &path);
+// Removes the folder and everything under it; a missing folder does nothing.
+void DeleteDirectory(const std::string &path);
 
-    // Paths of the regular files under `folder`, relative to it with "/" separators, sorted by
-    // byte value (so the order does not depend on the file system). Throws for a missing folder.
-    static std::vector<std::string> ListFiles(const std::string &folder, bool recursive = false);
-    // Names of the direct sub-folders, sorted.
-    static std::vector<std::string> ListDirectories(const std::string &folder);
+// Paths of the regular files under `folder`, relative to it with "/" separators, sorted by
+// byte value (so the order does not depend on the file system). Throws for a missing folder.
+std::vector<std::string> ListFiles(const std::string &folder, bool recursive = false);
+// Names of the direct sub-folders, sorted.
+std::vector<std::string> ListDirectories(const std::string &folder);
 
-    // Text after the last "/" (the whole path when there is none; "" for "a/").
-    static std::string GetFileName(std::string_view path);
-    // Text before the last "/" ("" when there is none; "/" for a file directly under the root).
-    static std::string GetDirectoryName(std::string_view path);
-    // folder + "/" + relative, after checking that `relative` stays inside `folder`: an empty name,
-    // an absolute path, a ".." segment or a NUL byte throws ZemraException("Unsafe file name '<name>'").
-    // Use it for every name that comes from a list, a server or a stored file.
-    static std::string JoinUnder(const std::string &folder, std::string_view relative);
+// Text after the last "/" (the whole path when there is none; "" for "a/").
+std::string GetFileName(std::string_view path);
+// Text before the last "/" ("" when there is none; "/" for a file directly under the root).
+std::string GetDirectoryName(std::string_view path);
+// folder + "/" + relative, after checking that `relative` stays inside `folder`: an empty name,
+// an absolute path, a ".." segment or a NUL byte throws ZemraException("Unsafe file name '<name>'").
+// Use it for every name that comes from a list, a server or a stored file.
+std::string JoinUnder(const std::string &folder, std::string_view relative);
 
-    // "file://" + the absolute path, unescaped ("/data/my game" -> "file:///data/my game"): the form
-    // the system builds its package addresses in (protocol + path) and the one the web layer reads
-    // back. A relative path is made absolute against the working folder; "" gives "".
-    static std::string ToFileUrl(const std::string &path);
-};
+// "file://" + the absolute path, unescaped ("/data/my game" -> "file:///data/my game"): the form
+// the system builds its package addresses in (protocol + path) and the one the web layer reads
+// back. A relative path is made absolute against the working folder; "" gives "".
+std::string ToFileUrl(const std::string &path);
+} // namespace Files
 
 } // namespace zemra

@@ -29,7 +29,7 @@ State &TheState() {
 
 } // namespace
 
-const char *ToString(LogLevel level) {
+std::string ToString(LogLevel level) {
     switch (level) {
     case LogLevel::Info:
         return "info";

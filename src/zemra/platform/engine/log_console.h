@@ -13,7 +13,7 @@
 namespace zemra {
 
 enum class LogLevel { Info, Warning, Error, Exception };
-const char *ToString(LogLevel level);
+std::string ToString(LogLevel level);
 
 struct LogEntry {
     LogLevel level = LogLevel::Info;

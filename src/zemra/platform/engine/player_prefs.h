@@ -1,16 +1,17 @@
 // The engine's stored preferences: a typed key -> value store (int, float or string) kept in one
-// JSON file, Application::PersistentDataPath() + "/prefs.json". The file is read on first use and
-// written by Save() only, atomically (temporary file, fsync, rename), so a crash mid-write leaves
-// the previous file. A key holds one value of one kind: reading it as another kind returns the
-// default, setting it as another kind replaces it. A corrupt file is moved aside (prefs.json.corrupt,
-// or .corrupt.1, ...) with a log warning and an empty store is used; Save() failures are logged
-// errors, never exceptions. Main thread only; the host saves at shutdown.
+// JSON file, Application::PersistentDataPath() + "/prefs.json", read on first use and written
+// atomically by Save() only. Save() failures are logged errors, never exceptions. Main thread
+// only; the host saves at shutdown.
 #pragma once
 
 #include <string>
 
 namespace zemra {
 
+// A crash mid-write leaves the previous file (temporary file, fsync, rename). A key holds one value
+// of one kind: reading it as another kind returns the default, setting it as another kind replaces
+// it. A corrupt file is moved aside (prefs.json.corrupt, or .corrupt.1, ...) with a log warning and
+// an empty store is used.
 class PlayerPrefs {
 public:
     // The file: {"version": 1, "entries": {"<key>": {"type": "int" | "float" | "string", "value": V}}},

@@ -1,12 +1,7 @@
 // Text and data assets built into the package, loaded by name from its resources folder
-// (Application::StreamingAssetsPath() + "/resources" unless the host sets another). A name may
-// hold sub-folders ("UI/Boot") and has no extension: a text asset is the first of <name>.txt,
-// <name>.json, <name>.bytes that exists; a data asset is <name>.asset, a data-asset document
-// (data_asset.h). A missing asset is not an error: the loads return nullopt / null, as the boot
-// expects. An empty or unsafe name ("../x", "/etc/x") is misuse and throws ZemraException
-// "Resources: empty asset name" / "Resources: unsafe asset name '<name>'". A file that exists but
-// cannot be read or decoded is logged as an error naming the file, and the load returns nothing.
-// Every load reads the file again and returns a fresh object. Main thread only.
+// (Application::StreamingAssetsPath() + "/resources" unless the host sets another). A missing asset
+// loads as nothing, as the boot expects; an empty or unsafe name throws ZemraException. Main thread
+// only; the lookup rules are below.
 #pragma once
 
 #include "zemra/platform/engine/data_asset.h"
@@ -17,6 +12,12 @@
 
 namespace zemra {
 
+// A name may hold sub-folders ("UI/Boot") and has no extension: a text asset is the first of
+// <name>.txt, <name>.json, <name>.bytes that exists; a data asset is <name>.asset, a data-asset
+// document (data_asset.h). Misuse throws "Resources: empty asset name" / "Resources: unsafe asset
+// name '<name>'" ("../x", "/etc/x"). A file that exists but cannot be read or decoded is logged as an
+// error naming the file, and the load returns nothing. Every load reads the file again and returns
+// a fresh object.
 class Resources {
 public:
     static std::string Folder();

@@ -65,7 +65,7 @@ struct State {
 
 void RunDue();
 
-State &S() {
+State &TheState() {
     static State state;
     static const bool registered = [] {
         EngineCore::SetEndOfFrameHook(RunDue);
@@ -167,9 +167,9 @@ void Build(PreparedObject &p, SceneObject *o) {
 }
 
 void Notify(const Scene &scene) {
-    auto listeners = S().listeners; // a listener may remove itself or others
+    auto listeners = TheState().listeners; // a listener may remove itself or others
     for (auto &[id, listener] : listeners) {
-        auto &now = S().listeners;
+        auto &now = TheState().listeners;
         if (std::none_of(now.begin(), now.end(), [id = id](const auto &l) { return l.first == id; })) continue;
         try {
             listener(scene);
@@ -190,7 +190,7 @@ void CollectPersistent(SceneObject *o, std::vector<SceneObject *> &out) {
 }
 
 void EnsurePersistentScene() {
-    auto &loaded = S().loaded;
+    auto &loaded = TheState().loaded;
     if (std::none_of(loaded.begin(), loaded.end(), [](const Scene &s) { return s.id == PersistentSceneId; }))
         loaded.push_back(Scene{PersistentSceneId, "Persistent"});
 }
@@ -219,16 +219,16 @@ void DestroyRoots(int sceneId, bool keepPersistent) {
 void Unload(const Scene &scene, bool keepPersistent) {
     DestroyRoots(scene.id, keepPersistent);
     EngineCore::ForgetScene(scene.id);
-    auto &loaded = S().loaded;
+    auto &loaded = TheState().loaded;
     std::erase_if(loaded, [&](const Scene &s) { return s.id == scene.id; });
     Notify(scene);
 }
 
 void Complete(Pending &p, const Scene &scene) { detail::SceneOperationAccess::Complete(*p.operation, scene); }
 
-void Process(Pending &p) {
+void RunPendingOperation(Pending &p) {
     DispatchScope scope;
-    auto &state = S();
+    auto &state = TheState();
     if (p.unloadId != 0) {
         auto it =
             std::find_if(state.loaded.begin(), state.loaded.end(), [&](const Scene &s) { return s.id == p.unloadId; });
@@ -276,7 +276,7 @@ void Process(Pending &p) {
 }
 
 void RunDue() {
-    auto &state = S();
+    auto &state = TheState();
     const int frame = Time::FrameCount();
     // Requests made while these run (a callback loading another scene) wait for the next frame.
     size_t n = state.pending.size();
@@ -286,7 +286,7 @@ void RunDue() {
         Pending p = std::move(state.pending[i]);
         done = i + 1;
         try {
-            Process(p);
+            RunPendingOperation(p);
         } catch (...) {
             LogConsole::Exception(std::current_exception(), "scene " + p.name);
         }
@@ -298,7 +298,7 @@ std::shared_ptr<SceneOperation> Queue(Pending p) {
     p.operation = std::make_shared<SceneOperation>();
     p.requestedFrame = Time::FrameCount();
     auto op = p.operation;
-    S().pending.push_back(std::move(p));
+    TheState().pending.push_back(std::move(p));
     return op;
 }
 
@@ -314,7 +314,7 @@ std::vector<SceneObject *> Scene::RootObjects() const {
 }
 
 bool Scene::IsLoaded() const {
-    const auto &loaded = S().loaded;
+    const auto &loaded = TheState().loaded;
     return id != 0 && std::any_of(loaded.begin(), loaded.end(), [&](const Scene &s) { return s.id == id; });
 }
 
@@ -352,7 +352,7 @@ std::shared_ptr<SceneOperation> SceneManager::LoadScene(const SceneDescription &
 }
 
 std::shared_ptr<SceneOperation> SceneManager::LoadScene(const std::string &name, LoadSceneMode mode) {
-    auto &registered = S().registered;
+    auto &registered = TheState().registered;
     auto it = registered.find(name);
     if (it == registered.end()) throw ZemraException("Unknown scene '" + name + "'");
     return LoadScene(it->second, mode);
@@ -385,14 +385,14 @@ SceneObject *SceneManager::Instantiate(const ObjectDescription &description, Sce
 
 void SceneManager::RegisterScene(SceneDescription description) {
     std::string name = description.name;
-    S().registered.insert_or_assign(std::move(name), std::move(description));
+    TheState().registered.insert_or_assign(std::move(name), std::move(description));
 }
 
-bool SceneManager::IsRegistered(const std::string &name) { return S().registered.count(name) != 0; }
+bool SceneManager::IsRegistered(const std::string &name) { return TheState().registered.count(name) != 0; }
 
 Scene SceneManager::ActiveScene() {
     int id = EngineCore::ActiveScene();
-    for (const Scene &s : S().loaded) {
+    for (const Scene &s : TheState().loaded) {
         if (s.id == id) return s;
     }
     return {};
@@ -404,16 +404,16 @@ void SceneManager::SetActiveScene(const Scene &scene) {
     EngineCore::SetActiveScene(scene.id);
 }
 
-std::vector<Scene> SceneManager::LoadedScenes() { return S().loaded; }
+std::vector<Scene> SceneManager::LoadedScenes() { return TheState().loaded; }
 
 int SceneManager::AddSceneUnloadedListener(std::function<void(const Scene &)> listener) {
-    int id = S().nextListener++;
-    S().listeners.emplace_back(id, std::move(listener));
+    int id = TheState().nextListener++;
+    TheState().listeners.emplace_back(id, std::move(listener));
     return id;
 }
 
 void SceneManager::RemoveSceneUnloadedListener(int id) {
-    std::erase_if(S().listeners, [id](const auto &l) { return l.first == id; });
+    std::erase_if(TheState().listeners, [id](const auto &l) { return l.first == id; });
 }
 
 } // namespace zemra

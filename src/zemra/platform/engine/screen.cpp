@@ -55,7 +55,7 @@ void DeliverResize() {
 
 } // namespace
 
-const char *ToString(ScreenOrientation orientation) {
+std::string ToString(ScreenOrientation orientation) {
     switch (orientation) {
     case ScreenOrientation::Portrait:
         return "Portrait";

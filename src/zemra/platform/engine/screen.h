@@ -1,21 +1,23 @@
 // The device screen as the engine reports it: size in pixels, safe area, dots per inch and
 // orientation, all set by the host program or a test (defaults: 1920 x 1080 landscape, 96 dpi).
-// A size change is reported to the resize listeners once, in the completion phase of the next
-// Engine::Step (the engine notices a new size at the start of a frame), with the size at that
-// moment; several changes within one frame give one report, and a change undone before the frame
-// gives none. The safe area and the orientation follow the size until they are set explicitly.
-// Main thread only; a reset restores the defaults and drops the listeners.
+// Resize listeners hear of a change on the next Engine::Step. Main thread only; a reset restores
+// the defaults and drops the listeners.
 #pragma once
 
 #include "zemra/platform/engine/math.h"
 
 #include <functional>
+#include <string>
 
 namespace zemra {
 
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
-const char *ToString(ScreenOrientation orientation);
+std::string ToString(ScreenOrientation orientation);
 
+// A size change is reported to the resize listeners once, in the completion phase of the next
+// Engine::Step (the engine notices a new size at the start of a frame), with the size at that
+// moment; several changes within one frame give one report, and a change undone before the frame
+// gives none. The safe area and the orientation follow the size until they are set explicitly.
 class Screen {
 public:
     static int Width();

@@ -1,10 +1,7 @@
 // The engine's web transport: one libcurl multi handle for http/https and our own chunked reader for
-// file:// URLs and plain paths. Engine::Step calls Poll() once a frame (the "web" completion pump,
-// registered when the library loads): it starts queued transfers (at most MaxConcurrent at once, FIFO beyond), drives
-// curl without blocking, reads the next file chunks, and delivers what finished, in send order, on the main thread.
-// Connections to the same host are kept alive and reused; redirects are followed up to MaxRedirects (http/https only);
-// TLS peers are always verified (SetCaFile adds a CA bundle). Main thread only; ResetForTests disposes every request
-// silently and closes all connections.
+// file:// URLs and plain paths, driven by Engine::Step through Poll() once a frame. Completions come
+// in send order on the main thread. Main thread only; ResetForTests disposes every request silently
+// and closes all connections.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +12,11 @@ namespace zemra {
 
 class WebRequest;
 
+// Poll() (the "web" completion pump, registered when the library loads) starts queued transfers (at
+// most MaxConcurrent at once, FIFO beyond), drives curl without blocking, reads the next file chunks,
+// and delivers what finished. Connections to the same host are kept alive and reused; redirects are
+// followed up to MaxRedirects (http/https only); TLS peers are always verified (SetCaFile adds a CA
+// bundle).
 class WebClient {
 public:
     static constexpr int DefaultMaxConcurrent = 8;

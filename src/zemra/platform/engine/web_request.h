@@ -1,13 +1,6 @@
 // One web request of the engine: method, URL, headers, optional raw upload, and a body kept in
-// memory or written to a file. Send() hands it to WebClient, which runs http/https over libcurl and
-// reads file:// URLs and plain paths itself in chunks; completion (IsDone, the callback) arrives on
-// the main thread in a later WebClient::Poll, never inside Send. Failures never throw: they set
-// Error() (empty on success), IsNetworkError() (no response, a local file problem, abort) or
-// IsHttpError() (status 400 or above); ResponseCode() is 0 without an HTTP response (files too).
-// A file body goes to a temporary file beside the target, hashed and written on the worker pool as
-// it arrives (in order; done once the last piece is on disk); the caller reads
-// FileMd5() and then CommitFile() renames it into place, or DiscardFile(); dropping or disposing
-// the request without a commit leaves nothing. Misuse (change after Send, bad header) throws
+// memory or written to a file. Completion arrives on the main thread in a later WebClient::Poll,
+// never inside Send; failures never throw, misuse (change after Send, bad header) throws
 // ZemraException. Main thread only; shared ownership (the client keeps it alive while in flight).
 #pragma once
 
@@ -30,6 +23,12 @@ struct WebAccess;
 struct WebTransfer;
 } // namespace detail
 
+// Send() hands it to WebClient, which runs http/https over libcurl and reads file:// URLs and plain
+// paths itself in chunks. Failures set Error() (empty on success), IsNetworkError() (no response, a
+// local file problem, abort) or IsHttpError() (status 400 or above); ResponseCode() is 0 without an
+// HTTP response (files too). A file body goes to a temporary file beside the target, hashed and
+// written on the worker pool as it arrives (in order; done once the last piece is on disk); the caller reads FileMd5() and then CommitFile() renames it into place, or DiscardFile();
+// dropping or disposing the request without a commit leaves nothing.
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
 public:
     using Header = std::pair<std::string, std::string>;

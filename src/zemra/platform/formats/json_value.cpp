@@ -10,7 +10,7 @@
 
 namespace zemra {
 
-const char *ToString(JsonType type) {
+std::string ToString(JsonType type) {
     switch (type) {
     case JsonType::None:
         return "None";

@@ -22,7 +22,7 @@
 namespace zemra {
 
 enum class JsonType { None, Object, Array, String, Int, Long, Double, Boolean };
-const char *ToString(JsonType type);
+std::string ToString(JsonType type);
 
 class JsonException : public ZemraException {
 public:

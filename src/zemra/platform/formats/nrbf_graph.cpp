@@ -2,7 +2,7 @@
 
 namespace zemra {
 
-const char *ToString(NrbfRecordType type) {
+std::string ToString(NrbfRecordType type) {
     switch (type) {
     case NrbfRecordType::SerializedStreamHeader:
         return "SerializedStreamHeader";
@@ -48,7 +48,7 @@ const char *ToString(NrbfRecordType type) {
     return "?";
 }
 
-const char *ToString(NrbfBinaryType type) {
+std::string ToString(NrbfBinaryType type) {
     switch (type) {
     case NrbfBinaryType::Primitive:
         return "Primitive";
@@ -70,7 +70,7 @@ const char *ToString(NrbfBinaryType type) {
     return "?";
 }
 
-const char *ToString(NrbfPrimitiveType type) {
+std::string ToString(NrbfPrimitiveType type) {
     switch (type) {
     case NrbfPrimitiveType::None:
         return "None";

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -79,9 +80,9 @@ enum class NrbfArrayType : uint8_t {
     RectangularOffset = 5,
 };
 
-const char *ToString(NrbfRecordType type);
-const char *ToString(NrbfBinaryType type);
-const char *ToString(NrbfPrimitiveType type);
+std::string ToString(NrbfRecordType type);
+std::string ToString(NrbfBinaryType type);
+std::string ToString(NrbfPrimitiveType type);
 // Byte size of a fixed-size primitive, 0 for Char and Decimal (variable) and the invalid ones.
 size_t FixedSize(NrbfPrimitiveType type);
 

@@ -126,7 +126,7 @@ void *OpenMemoryFile(int fd, std::string &error) {
 
 } // namespace
 
-const char *ToString(MetadataLoadResult result) {
+std::string ToString(MetadataLoadResult result) {
     switch (result) {
     case MetadataLoadResult::Ok:
         return "Ok";

@@ -1,11 +1,7 @@
 // The hot-code runtime: supplementary metadata for the ahead-of-time modules (kAotModules), then
-// code images loaded from bytes (written to an anonymous memory file and opened as shared objects;
-// their entry point registers their module and types). An image is checked before any of its code
-// runs: ELF for this machine whose segments and dynamic section lie inside the file, a manifest,
-// the same build mode as the process, and for every module it requires loaded metadata of the
-// same ABI version; then it is loaded once in a probe process that must neither crash nor hang. Images stay loaded for the process: loading
-// the same name and hash again is a no-op reported as already loaded, another hash is refused.
-// Failures come back as codes and error texts, never as exceptions. Main thread only.
+// code images loaded from bytes, each checked before any of its code runs. Images stay loaded for
+// the process. Failures come back as codes and error texts, never as exceptions. Main thread only;
+// the checks are below.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +22,7 @@ enum class MetadataLoadResult : int32_t {
     InvalidMode = 6,
     BadDebugSymbols = 7, // never returned here (metadata files carry no symbols); fakes may
 };
-const char *ToString(MetadataLoadResult result);
+std::string ToString(MetadataLoadResult result);
 
 enum class MetadataMode : int32_t {
     Consistent = 0, // the hot code references exactly what the module has
@@ -52,6 +48,12 @@ public:
     virtual CodeLoadResult LoadAssembly(const std::string &name, std::string_view bytes) = 0;
 };
 
+// Images are written to an anonymous memory file and opened as shared objects; their entry point
+// registers their module and types. The checks: ELF for this machine whose segments and dynamic
+// section lie inside the file, a manifest, the same build mode as the process, and for every
+// module it requires loaded metadata of the same ABI version; then the image is loaded once in a
+// probe process that must neither crash nor hang. Loading the same name and hash again is a no-op reported as already loaded; another hash is
+// refused.
 class HotCodeRuntime : public IHotCodeRuntime {
 public:
     // The runtime the boot uses: the real one unless a test installed another.

@@ -7,17 +7,15 @@
 
 #include <functional>
 
-// The frame-checked waits of tasks and behaviour routines: `co_await NextFrame()`,
-// `co_await Delay(ms)`, `co_await WaitUntil(pred)`, and the reusable WaitForSeconds. Each is
-// checked once a frame by FrameScheduler::Pump, no earlier than the frame after the one the wait
-// started in. Delays measure scaled game time (time scale 0 freezes them): a delay of N ms resumes
-// on the first frame at which N ms of scaled time have passed since the co_await. Usable only
-// inside Task<T> coroutines and behaviour routines (a compile error elsewhere). Main thread only.
-// With g++ 12, a temporary with a destructor inside a co_await expression (a lambda capturing a
-// shared_ptr passed straight to WaitUntil) is destroyed twice: build the predicate or the awaiter
-// beforehand, in a named variable or a function returning the awaiter.
 namespace zemra {
 
+// `co_await NextFrame()`, `co_await Delay(ms)`, `co_await WaitUntil(pred)` and the reusable
+// WaitForSeconds are each checked once a frame by FrameScheduler::Pump. Delays measure scaled game time (time scale 0
+// freezes them): a delay of N ms resumes on the first frame at which N ms of scaled time have passed since the
+// co_await. Usable only inside Task<T> coroutines and behaviour routines (a compile error elsewhere). With g++ 12, a
+// temporary with a destructor inside a co_await expression (a lambda capturing a shared_ptr passed straight to
+// WaitUntil) is destroyed twice: build the predicate or the awaiter beforehand, in a named variable or a function
+// returning the awaiter.
 namespace detail {
 
 // Frame clocks are summed from float deltas: a tolerance keeps 10 x 1 ms from falling short of 10 ms.

@@ -17,7 +17,7 @@ struct State {
     std::set<std::string> warned;
 };
 
-State &S() {
+State &TheState() {
     static State state;
     static const bool registered = ResetRegistry::Register("UIFonts", [] { state = State{}; });
     (void)registered;
@@ -33,39 +33,39 @@ UIDynamicFont::UIDynamicFont(std::string name, std::shared_ptr<const Font> font)
 
 const std::string &UIDynamicFont::Family() const { return _font->FamilyName(); }
 
-const std::string &UIFonts::DefaultFont() { return S().defaultFont; }
-void UIFonts::SetDefaultFont(std::string name) { S().defaultFont = std::move(name); }
+const std::string &UIFonts::DefaultFont() { return TheState().defaultFont; }
+void UIFonts::SetDefaultFont(std::string name) { TheState().defaultFont = std::move(name); }
 
 void UIFonts::RegisterFont(std::shared_ptr<UIDynamicFont> font, std::string alias) {
     if (!font) throw ZemraException("UIFonts::RegisterFont: no font");
     if (alias.empty()) alias = font->Name();
-    S().warned.erase(alias);
-    S().byAlias[alias] = std::move(font);
+    TheState().warned.erase(alias);
+    TheState().byAlias[alias] = std::move(font);
 }
 
 void UIFonts::UnregisterFont(const std::shared_ptr<UIDynamicFont> &font) {
-    std::erase_if(S().byAlias, [&](const auto &e) { return e.second == font; });
+    std::erase_if(TheState().byAlias, [&](const auto &e) { return e.second == font; });
 }
 
 std::shared_ptr<UIDynamicFont> UIFonts::Find(const std::string &alias) {
-    auto &m = S().byAlias;
+    auto &m = TheState().byAlias;
     auto it = m.find(alias);
     return it == m.end() ? nullptr : it->second;
 }
 
 std::vector<std::shared_ptr<UIDynamicFont>> UIFonts::Registered() {
     std::vector<std::shared_ptr<UIDynamicFont>> all;
-    for (auto &[alias, font] : S().byAlias) {
+    for (auto &[alias, font] : TheState().byAlias) {
         if (std::find(all.begin(), all.end(), font) == all.end()) all.push_back(font);
     }
     return all;
 }
 
 std::string UIFonts::Resolve(const std::string &font) {
-    const std::string &name = font.empty() ? S().defaultFont : font;
+    const std::string &name = font.empty() ? TheState().defaultFont : font;
     if (name.empty() || name == FallbackFamily) return FallbackFamily;
     if (auto registered = Find(name)) return registered->Family();
-    if (S().warned.insert(name).second)
+    if (TheState().warned.insert(name).second)
         LogConsole::Warning("UI font '" + name + "' is not registered; drawing with " + FallbackFamily);
     return FallbackFamily;
 }

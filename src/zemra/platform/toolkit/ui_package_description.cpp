@@ -8,7 +8,7 @@
 
 namespace zemra {
 
-const char *ToString(UINodeKind kind) {
+std::string ToString(UINodeKind kind) {
     switch (kind) {
     case UINodeKind::Object: return "object";
     case UINodeKind::Component: return "component";

@@ -13,7 +13,7 @@
 namespace zemra {
 
 enum class UINodeKind { Object, Component, Text, Button, Progress, Graph, Image, Loader };
-const char *ToString(UINodeKind kind);
+std::string ToString(UINodeKind kind);
 
 enum class UIAlign { Left, Center, Right };
 enum class UIVerticalAlign { Top, Middle, Bottom };

@@ -28,7 +28,7 @@ struct State {
     int width = -1, height = -1; // last seen
 };
 
-State &S() {
+State &TheState() {
     static State state;
     static const bool registered = ResetRegistry::Register("UIStage", [] { state = State{}; });
     (void)registered;
@@ -41,13 +41,13 @@ const bool pumped = (Engine::RegisterCompletionPump("UI toolkit", [] { UIStage::
 void Report(bool all) {
     const int frame = Time::FrameCount();
     std::vector<std::pair<int, std::function<void()>>> due; // a listener may add or remove listeners
-    for (auto &l : S().listeners) {
+    for (auto &l : TheState().listeners) {
         if (!all && (l.reported || frame <= l.addedFrame)) continue;
         l.reported = true;
         due.emplace_back(l.id, l.fn);
     }
     for (auto &[id, listener] : due) {
-        auto &now = S().listeners;
+        auto &now = TheState().listeners;
         if (std::none_of(now.begin(), now.end(), [id = id](const auto &l) { return l.id == id; })) continue;
         try {
             listener();
@@ -61,21 +61,21 @@ void Report(bool all) {
 
 int UIStage::AddResizeListener(std::function<void()> listener) {
     (void)pumped;
-    auto &s = S();
+    auto &s = TheState();
     int id = s.nextId++;
     s.listeners.push_back(Listener{id, std::move(listener), Time::FrameCount()});
     return id;
 }
 
 void UIStage::RemoveResizeListener(int id) {
-    auto &l = S().listeners;
+    auto &l = TheState().listeners;
     l.erase(std::remove_if(l.begin(), l.end(), [id](const auto &e) { return e.id == id; }), l.end());
 }
 
 void UIStage::Pump() {
     detail::FreeDisposedUIObjects();
     UIRoot::Inst()->ApplyScreen();
-    auto &s = S();
+    auto &s = TheState();
     const int w = Screen::Width(), h = Screen::Height();
     const bool changed = s.width >= 0 && (w != s.width || h != s.height);
     s.width = w;

@@ -22,7 +22,7 @@ std::string ToString(WindowType type) {
     return named == bits ? text : std::to_string(bits);
 }
 
-const char *ToString(WindowEventType type) {
+std::string ToString(WindowEventType type) {
     switch (type) {
     case WindowEventType::Show:
         return "Show";
@@ -34,7 +34,7 @@ const char *ToString(WindowEventType type) {
     return "?";
 }
 
-const char *ToString(WindowAdapterType type) {
+std::string ToString(WindowAdapterType type) {
     switch (type) {
     case WindowAdapterType::Center:
         return "Center";

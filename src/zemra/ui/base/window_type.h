@@ -29,9 +29,9 @@ constexpr bool HasFlag(WindowType value, WindowType flag) {
 std::string ToString(WindowType type);
 
 enum class WindowEventType : int32_t { Show = -1, Hide = -2, Close = -3 };
-const char *ToString(WindowEventType type);
+std::string ToString(WindowEventType type);
 
 enum class WindowAdapterType : int32_t { Center = 0, Bang = 1, FullScreen = 2 };
-const char *ToString(WindowAdapterType type);
+std::string ToString(WindowAdapterType type);
 
 } // namespace zemra

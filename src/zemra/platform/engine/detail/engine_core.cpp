@@ -12,7 +12,6 @@
 namespace zemra::detail {
 namespace {
 
-EngineState &S() { return TheEngineState(); }
 
 } // namespace
 
@@ -28,7 +27,7 @@ EngineState &TheEngineState() {
 constexpr std::ptrdiff_t DeferredSlot = -2;
 
 void EngineCore::Insert(int k, Behaviour *b) {
-    auto &state = S();
+    auto &state = TheEngineState();
     if (state.passing == k) {
         b->_listIndex[k] = DeferredSlot;
         state.deferred.push_back(b);
@@ -40,7 +39,7 @@ void EngineCore::Insert(int k, Behaviour *b) {
 }
 
 void EngineCore::Erase(int k, Behaviour *b) {
-    auto &state = S();
+    auto &state = TheEngineState();
     auto i = b->_listIndex[k];
     if (i == DeferredSlot) {
         std::erase(state.deferred, b);
@@ -57,7 +56,7 @@ void EngineCore::Erase(int k, Behaviour *b) {
 }
 
 void EngineCore::Compact(int k) {
-    auto &state = S();
+    auto &state = TheEngineState();
     if (state.nulls[k] == 0) return;
     auto &list = state.lists[k];
     auto &runs = state.runs[k];
@@ -75,7 +74,7 @@ void EngineCore::Compact(int k) {
 }
 
 void EngineCore::CompactObjects() {
-    auto &state = S();
+    auto &state = TheEngineState();
     if (state.objectNulls == 0) return;
     size_t out = 0;
     for (SceneObject *o : state.objects) {
@@ -93,7 +92,7 @@ void EngineCore::CompactAll() {
 }
 
 void EngineCore::ForgetObject(SceneObject *o) {
-    auto &state = S();
+    auto &state = TheEngineState();
     if (o->_index < 0) return;
     state.objects[static_cast<size_t>(o->_index)] = nullptr;
     o->_index = -1;
@@ -103,28 +102,28 @@ void EngineCore::ForgetObject(SceneObject *o) {
 
 void EngineCore::SetRunnable(Behaviour *b, bool runnable) {
     b->_runnable = runnable;
-    auto &state = S();
+    auto &state = TheEngineState();
     for (int k = FixedList; k <= LateList; ++k) {
         if (b->_listIndex[k] >= 0) state.runs[k][static_cast<size_t>(b->_listIndex[k])] = runnable;
     }
 }
 
-const std::vector<Behaviour *> &EngineCore::BehaviourList() { return S().lists[AllList]; }
-const std::vector<SceneObject *> &EngineCore::ObjectList() { return S().objects; }
+const std::vector<Behaviour *> &EngineCore::BehaviourList() { return TheEngineState().lists[AllList]; }
+const std::vector<SceneObject *> &EngineCore::ObjectList() { return TheEngineState().objects; }
 
 // ---- scenes ------------------------------------------------------------------------------------
 
-const std::vector<SceneObject *> &EngineCore::Roots(int sceneId) { return S().roots[sceneId]; }
+const std::vector<SceneObject *> &EngineCore::Roots(int sceneId) { return TheEngineState().roots[sceneId]; }
 
 void EngineCore::RemoveRoot(SceneObject *o) {
-    auto &roots = S().roots[o->_scene];
+    auto &roots = TheEngineState().roots[o->_scene];
     auto it = std::find(roots.begin(), roots.end(), o);
     if (it != roots.end()) roots.erase(it);
 }
 
 void EngineCore::AddRoot(SceneObject *o, int sceneId) {
     SetSceneOfSubtree(o, sceneId);
-    S().roots[sceneId].push_back(o);
+    TheEngineState().roots[sceneId].push_back(o);
 }
 
 void EngineCore::SetSceneOfSubtree(SceneObject *o, int sceneId) {
@@ -132,15 +131,15 @@ void EngineCore::SetSceneOfSubtree(SceneObject *o, int sceneId) {
     for (SceneObject *c : o->_children) SetSceneOfSubtree(c, sceneId);
 }
 
-int EngineCore::ActiveScene() { return S().activeScene; }
-void EngineCore::SetActiveScene(int sceneId) { S().activeScene = sceneId; }
-int EngineCore::NewSceneId() { return S().nextScene++; }
-void EngineCore::ForgetScene(int sceneId) { S().roots.erase(sceneId); }
+int EngineCore::ActiveScene() { return TheEngineState().activeScene; }
+void EngineCore::SetActiveScene(int sceneId) { TheEngineState().activeScene = sceneId; }
+int EngineCore::NewSceneId() { return TheEngineState().nextScene++; }
+void EngineCore::ForgetScene(int sceneId) { TheEngineState().roots.erase(sceneId); }
 
 // ---- objects and behaviours ---------------------------------------------------------------------
 
 SceneObject *EngineCore::NewObject(std::string name, SceneObject *parent) {
-    auto &state = S();
+    auto &state = TheEngineState();
     auto *o = new SceneObject(std::move(name));
     o->_index = static_cast<std::ptrdiff_t>(state.objects.size());
     state.objects.push_back(o);
@@ -233,7 +232,7 @@ void EngineCore::RequestDestroy(SceneObject *object) {
     };
     mark(mark, object);
     object->_queued = true;
-    S().destroyQueue.push_back({object, nullptr});
+    TheEngineState().destroyQueue.push_back({object, nullptr});
 }
 
 void EngineCore::RequestDestroy(Behaviour *b) {
@@ -241,13 +240,13 @@ void EngineCore::RequestDestroy(Behaviour *b) {
     MarkDead(b);
     b->StopAllRoutines();
     b->_queued = true;
-    S().destroyQueue.push_back({nullptr, b});
+    TheEngineState().destroyQueue.push_back({nullptr, b});
 }
 
 void EngineCore::Unqueue(SceneObject *o) {
     if (!o->_queued) return;
     o->_queued = false;
-    for (auto &r : S().destroyQueue) {
+    for (auto &r : TheEngineState().destroyQueue) {
         if (r.object == o) r.object = nullptr;
     }
 }
@@ -255,7 +254,7 @@ void EngineCore::Unqueue(SceneObject *o) {
 void EngineCore::Unqueue(Behaviour *b) {
     if (!b->_queued) return;
     b->_queued = false;
-    for (auto &r : S().destroyQueue) {
+    for (auto &r : TheEngineState().destroyQueue) {
         if (r.behaviour == b) r.behaviour = nullptr;
     }
 }
@@ -392,7 +391,7 @@ void EngineCore::MoveRootToScene(SceneObject *root, int sceneId) {
 }
 
 void EngineCore::FreeEverything() {
-    auto &state = S();
+    auto &state = TheEngineState();
     // No callbacks: the layers above are being reset too. Routines go first (their frames may
     // hold handles to behaviours), then behaviours, then objects.
     for (Behaviour *b : state.lists[AllList]) {

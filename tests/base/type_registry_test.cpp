@@ -1,4 +1,3 @@
-#include "zemra/base/reset_registry.h"
 #include "zemra/base/type_registry.h"
 
 #include <gtest/gtest.h>
@@ -49,20 +48,6 @@ TEST(TypeRegistryTest, ReRegistrationReplacesInPlace) {
     EXPECT_EQ(again.name, "Box`1");
     EXPECT_EQ(again.kind, TypeKind::Value);
     EXPECT_EQ(TypeRegistry::FindModule("BoxModule")->types.size(), 1u);
-}
-
-std::vector<int> resetOrder;
-bool throwOnce = true;
-
-TEST(ResetRegistryTest, ResetsRunLatestFirstAndSurviveFailures) {
-    resetOrder.clear();
-    ResetRegistry::Register("first", [] { resetOrder.push_back(1); });
-    ResetRegistry::Register("throws", [] {
-        if (std::exchange(throwOnce, false)) throw std::runtime_error("boom");
-    });
-    ResetRegistry::Register("last", [] { resetOrder.push_back(3); });
-    ResetForTests();
-    EXPECT_EQ(resetOrder, (std::vector<int>{3, 1}));
 }
 
 } // namespace
