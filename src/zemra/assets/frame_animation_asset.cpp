@@ -15,7 +15,7 @@ const auto registered = DataAssets::Register<FrameAnimationAsset>("FrameAnimatio
 
 } // namespace
 
-const char *ToString(WrapModeType type) {
+std::string ToString(WrapModeType type) {
     switch (type) {
     case WrapModeType::Positive: return "Positive";
     case WrapModeType::Reverse: return "Reverse";

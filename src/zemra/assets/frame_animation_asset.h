@@ -20,7 +20,7 @@ enum class WrapModeType : int32_t {
     PingPong = 2, // back and forth
 };
 
-const char *ToString(WrapModeType type);
+std::string ToString(WrapModeType type);
 
 struct FrameAnimationAsset : DataAsset {
     // Manager frames per animation frame.

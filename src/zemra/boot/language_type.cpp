@@ -2,7 +2,7 @@
 
 namespace zemra {
 
-const char *ToString(LanguageType type) {
+std::string ToString(LanguageType type) {
     switch (type) {
     case LanguageType::NONE: return "NONE";
     case LanguageType::ZH_CN: return "ZH_CN";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zemra {
 
@@ -22,6 +23,6 @@ enum class LanguageType : int32_t {
     End = 12,
 };
 // The member name ("ZH_CN"); "" for a value outside the enumeration.
-const char *ToString(LanguageType type);
+std::string ToString(LanguageType type);
 
 } // namespace zemra

@@ -4,7 +4,7 @@
 
 namespace zemra {
 
-const char *ToString(LoadOnDemand::State state) {
+std::string ToString(LoadOnDemand::State state) {
     switch (state) {
     case LoadOnDemand::State::UnDownload: return "UnDownload";
     case LoadOnDemand::State::Downloading: return "Downloading";

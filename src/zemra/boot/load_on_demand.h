@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+#include <string>
 
 namespace zemra {
 
@@ -42,6 +43,6 @@ private:
     int64_t _downloadedBytes = 0;
 };
 
-const char *ToString(LoadOnDemand::State state);
+std::string ToString(LoadOnDemand::State state);
 
 } // namespace zemra

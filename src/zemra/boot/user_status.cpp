@@ -2,7 +2,7 @@
 
 namespace zemra {
 
-const char *ToString(UserStatus status) {
+std::string ToString(UserStatus status) {
     switch (status) {
     case UserStatus::Wait: return "Wait";
     case UserStatus::Canceled: return "Canceled";

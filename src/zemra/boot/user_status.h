@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zemra {
 
 enum class UserStatus : int32_t { Wait = 0, Canceled = 1, Success = 2 };
-const char *ToString(UserStatus status);
+std::string ToString(UserStatus status);
 
 } // namespace zemra
