@@ -24,6 +24,7 @@
 #include "zemra/platform/engine/screen.h"
 #include "zemra/platform/engine/time.h"
 #include "zemra/platform/engine/web_client.h"
+#include "zemra/platform/tasks/worker_pool.h"
 
 #include <unistd.h>
 
@@ -156,7 +157,10 @@ int main(int argc, char **argv) {
         Engine::Step(dt);
         status = view.AfterFrame(dt);
         if (!status) {
-            if (options.uncapped) WebClient::Wait(0);
+            // Uncapped frames go as fast as the transfers and worker jobs in flight allow, so a
+            // frame count means the same on a busy machine as on an idle one.
+            if (options.uncapped && WorkerPool::InFlight() > 0) WorkerPool::WaitForCompletion(1);
+            else if (options.uncapped) WebClient::Wait(1);
             else std::this_thread::sleep_until(start + std::chrono::duration<float>(fixedDelta));
         }
     }

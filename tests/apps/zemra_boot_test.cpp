@@ -38,9 +38,9 @@ public:
 };
 
 TEST_F(ZemraBootTest, TheDefaultBootsTheHelloGameAndRunsItsFrames) {
-    auto run = Boot("--frames 30 --screenshots " + test::Quoted(_home / "shots"));
+    auto run = Boot("--frames 120 --screenshots " + test::Quoted(_home / "shots"));
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Reason(run), "launched; ran 30 frames of the game") << run.output;
+    EXPECT_EQ(Reason(run), "launched; ran 120 frames of the game") << run.output;
     EXPECT_NE(run.output.find("hello-game: Hello from the hot-loaded game, traveller!"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("tip: "), std::string::npos) << run.output;
