@@ -11,6 +11,7 @@
 #include "zemra/platform/engine/scene_object.h"
 #include "zemra/platform/engine/web_client.h"
 
+#include "curl_transfers.h"
 #include "support/game_server.h"
 
 #include <benchmark/benchmark.h>
@@ -97,11 +98,6 @@ void BM_NetSignedRequests(benchmark::State &state) {
 }
 BENCHMARK(BM_NetSignedRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-size_t Collect(char *data, size_t size, size_t count, void *user) {
-    static_cast<std::string *>(user)->append(data, size * count);
-    return size * count;
-}
-
 void BM_NetSignedRequests_Baseline(benchmark::State &state) {
     std::string url = Server().Url() + "/api/act";
     std::string time = "1700000000123";
@@ -116,42 +112,20 @@ void BM_NetSignedRequests_Baseline(benchmark::State &state) {
         list = curl_slist_append(list, ("time: " + time).c_str());
         headers.push_back(list);
     }
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURLM *multi = curl_multi_init();
-    std::vector<CURL *> handles;
-    for (int i = 0; i < InFlight; ++i) handles.push_back(curl_easy_init());
+    zemra::bench::CurlTransfers transfers(InFlight);
     for (auto _ : state) {
         std::vector<std::string> answers(RequestCount);
-        int next = 0, done = 0;
-        auto add = [&](CURL *easy) {
-            curl_easy_reset(easy);
+        transfers.Run(RequestCount, [&](CURL *easy, int i) {
             curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bodies[next].c_str());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(bodies[next].size()));
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers[next]);
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answers[next]);
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bodies[i].c_str());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(bodies[i].size()));
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers[i]);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &zemra::bench::CurlTransfers::AppendTo);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answers[i]);
             curl_easy_setopt(easy, CURLOPT_TIMEOUT, 5L);
-            curl_multi_add_handle(multi, easy);
-            ++next;
-        };
-        while (next < InFlight) add(handles[next]);
-        while (done < RequestCount) {
-            int active = 0;
-            curl_multi_perform(multi, &active);
-            int left = 0;
-            while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                curl_multi_remove_handle(multi, message->easy_handle);
-                ++done;
-                if (next < RequestCount) add(message->easy_handle);
-            }
-        }
+        });
         if (answers[0].find("\"code\":0") == std::string::npos) state.SkipWithError("the server refused a request");
     }
-    curl_multi_cleanup(multi);
-    for (CURL *easy : handles) curl_easy_cleanup(easy);
     for (curl_slist *list : headers) curl_slist_free_all(list);
     state.SetItemsProcessed(state.iterations() * RequestCount);
 }

@@ -6,6 +6,7 @@
 #include "zemra/platform/engine/web_request.h"
 #include "zemra/platform/formats/md5.h"
 
+#include "curl_transfers.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -58,53 +59,23 @@ void BM_WebDownload(benchmark::State &state) {
 }
 BENCHMARK(BM_WebDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5);
 
-size_t Collect(char *data, size_t size, size_t count, void *user) {
-    static_cast<std::string *>(user)->append(data, size * count);
-    return size * count;
-}
-
 void BM_WebDownload_Baseline(benchmark::State &state) {
     auto &server = Server();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURLM *multi = curl_multi_init();
     std::vector<std::string> urls;
     for (int i = 0; i < FileCount; ++i) urls.push_back(server.Url("/f" + std::to_string(i)));
-    std::vector<CURL *> handles;
-    for (int i = 0; i < Concurrent; ++i) handles.push_back(curl_easy_init());
+    zemra::bench::CurlTransfers transfers(Concurrent);
     for (auto _ : state) {
         std::vector<std::string> bodies(FileCount);
-        int next = 0, done = 0, running = 0;
-        auto add = [&](CURL *easy) {
-            curl_easy_reset(easy);
-            bodies[next].reserve(FileSize);
-            curl_easy_setopt(easy, CURLOPT_URL, urls[next].c_str());
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[next]);
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            curl_multi_add_handle(multi, easy);
-            ++next;
-            ++running;
-        };
-        while (next < Concurrent) add(handles[next]);
-        while (done < FileCount) {
-            int active = 0;
-            curl_multi_perform(multi, &active);
-            int left = 0;
-            while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                curl_multi_remove_handle(multi, message->easy_handle);
-                ++done;
-                --running;
-                // The finished handle takes the next file, as a tuned client would.
-                if (next < FileCount) add(message->easy_handle);
-            }
-        }
+        transfers.Run(FileCount, [&](CURL *easy, int i) {
+            bodies[i].reserve(FileSize);
+            curl_easy_setopt(easy, CURLOPT_URL, urls[i].c_str());
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &zemra::bench::CurlTransfers::AppendTo);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[i]);
+        });
         size_t bytes = 0;
         for (const auto &body : bodies) bytes += body.size();
         if (bytes != FileCount * FileSize) state.SkipWithError("short download");
     }
-    curl_multi_cleanup(multi);
-    for (CURL *easy : handles) curl_easy_cleanup(easy);
     state.SetBytesProcessed(state.iterations() * FileCount * static_cast<int64_t>(FileSize));
 }
 BENCHMARK(BM_WebDownload_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5);
