@@ -59,38 +59,7 @@ AssetContent::AssetContent() {
     Put(content, "UI/Main.fui", "main package");
     Put(content, "UI/local.txt", "local text");
 
-    std::string error;
-    auto description = ContentDescription::Parse(kDescription, &error);
-    if (!description) throw std::runtime_error(error);
-    build = ContentBuilder::Build(content.string(), *description, (dir / "out").string());
-    if (!build.succeeded) throw std::runtime_error(build.error);
-    server.ServeFolder(dir / "out" / "cdn");
-    CatalogPaths::Set("StreamingAssets", (dir / "out" / "package").string());
-    CatalogPaths::Set("Persistent", (dir / "persistent").string());
-    CatalogPaths::Set("RemoteLoadPath", server.Url("/addressable"));
-}
-
-bool AssetContent::RunUntil(const std::function<bool()> &condition, double seconds) {
-    return StepUntil(
-        [&] {
-            AssetManager::Update();
-            return condition();
-        },
-        seconds);
-}
-
-void AssetContent::Tick(int count) {
-    for (int i = 0; i < count; ++i) {
-        Engine::Step(1.0f / 60);
-        AssetManager::Update();
-    }
-}
-
-bool AssetContent::Initialize() {
-    OperationHandle init = AssetManager::Initialize("Native");
-    if (!StepUntil([&] { return init.IsDone(); })) return false;
-    EXPECT_EQ(init.Status(), OperationStatus::Succeeded) << init.Error();
-    return init.Status() == OperationStatus::Succeeded;
+    BuildAndUse(kDescription, &server);
 }
 
 void AssetContent::PublishGame(const std::string &version, const std::string &versionJson) {

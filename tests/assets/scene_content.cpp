@@ -33,18 +33,7 @@ SceneContent::SceneContent() {
         "Frames": ["FX/f0.sprite", "FX/missing.sprite"]}})");
     put("FX/Explosion.prefab", R"({"name": "Explosion", "behaviours": [{"type": "SpriteRenderer"},
         {"type": "FrameAnimation", "fields": {"AutoPlay": true, "AnimationAsset": {"$asset": "FX/Boom.asset"}}}]})");
-    auto description = ContentDescription::Parse(R"({"groups": [{"name": "scene", "include": ["Pool/*", "FX/*"]}]})",
-                                                 nullptr);
-    auto build = ContentBuilder::Build(content.string(), *description, (dir / "out").string());
-    if (!build.succeeded) throw std::runtime_error(build.error);
-    CatalogPaths::Set("StreamingAssets", (dir / "out" / "package").string());
-    CatalogPaths::Set("Persistent", (dir / "persistent").string());
-}
-
-bool SceneContent::Initialize() {
-    OperationHandle init = AssetManager::Initialize("Native");
-    if (!StepUntil([&] { return init.IsDone(); })) return false;
-    return init.Status() == OperationStatus::Succeeded;
+    BuildAndUse(R"({"groups": [{"name": "scene", "include": ["Pool/*", "FX/*"]}]})");
 }
 
 bool SceneContent::LoadKey(const std::string &key, std::type_index type) {
@@ -55,13 +44,6 @@ bool SceneContent::LoadKey(const std::string &key, std::type_index type) {
     });
     EXPECT_TRUE(done && request->Succeed()) << key << ": " << request->Error();
     return done && request->Succeed();
-}
-
-void SceneContent::Tick(int count) {
-    for (int i = 0; i < count; ++i) {
-        Engine::Step(1.0f / 60);
-        AssetManager::Update();
-    }
 }
 
 } // namespace zemra::test

@@ -5,7 +5,7 @@
 // exist), and "FX/Explosion.prefab" that plays Boom by itself.
 #pragma once
 
-#include "support/temp_dir.h"
+#include "support/catalog_content.h"
 #include "zemra/assets/asset_manager.h"
 
 #include <functional>
@@ -13,18 +13,12 @@
 
 namespace zemra::test {
 
-class SceneContent {
+class SceneContent : public CatalogContent {
 public:
     SceneContent();
-    // AssetManager::Initialize over the package, waited for.
-    bool Initialize();
     // Loads a key of T through AssetManager and waits until it is done; true on success.
     template <typename T> static bool Load(const std::string &key);
     static bool LoadKey(const std::string &key, std::type_index type);
-    // Frames with an AssetManager::Update each.
-    static void Tick(int count = 1);
-
-    TempDir dir;
 };
 
 template <typename T> bool SceneContent::Load(const std::string &key) {

@@ -44,31 +44,7 @@ UIContent::UIContent() {
     WriteFile(content / "Extra" / "gem.png", MakePng(2, 2));
     WriteFile(content / "Extra" / "title.ttf", MakeFont("Shop Title"));
 
-    std::string error;
-    auto description = ContentDescription::Parse(kDescription, &error);
-    if (!description) throw std::runtime_error(error);
-    build = ContentBuilder::Build(content.string(), *description, (dir / "out").string());
-    if (!build.succeeded) throw std::runtime_error(build.error);
-    server.ServeFolder(dir / "out" / "cdn");
-    CatalogPaths::Set("StreamingAssets", (dir / "out" / "package").string());
-    CatalogPaths::Set("Persistent", (dir / "persistent").string());
-    CatalogPaths::Set("RemoteLoadPath", server.Url("/addressable"));
-}
-
-bool UIContent::Initialize() {
-    OperationHandle init = AssetManager::Initialize("Native");
-    if (!StepUntil([&] { return init.IsDone(); })) return false;
-    EXPECT_EQ(init.Status(), OperationStatus::Succeeded) << init.Error();
-    return init.Status() == OperationStatus::Succeeded;
-}
-
-bool UIContent::RunUntil(const std::function<bool()> &condition, double seconds) {
-    return StepUntil(
-        [&] {
-            AssetManager::Update();
-            return condition();
-        },
-        seconds);
+    BuildAndUse(kDescription, &server);
 }
 
 } // namespace zemra::test

@@ -4,24 +4,15 @@
 // into remote bundles served by a loopback server. AssetManager is initialized over it.
 #pragma once
 
-#include "content-builder/content_builder.h"
+#include "support/catalog_content.h"
 #include "support/loopback_server.h"
-#include "support/temp_dir.h"
-
-#include <functional>
 
 namespace zemra::test {
 
-class UIContent {
+class UIContent : public CatalogContent {
 public:
     UIContent();
-    // AssetManager::Initialize("Native"), waited for.
-    bool Initialize();
-    // Steps frames with AssetManager::Update until `condition` holds.
-    static bool RunUntil(const std::function<bool()> &condition, double seconds = 20);
 
-    TempDir dir;
-    ContentBuildResult build;
     LoopbackServer server;
 };
 
