@@ -1,5 +1,5 @@
-// zemra-boot: the player-side program. It runs the engine's frame loop with the boot scene (the
-// background, the splash, StaticMain and BridgeInitializer), then the game's "Launch" scene. With
+// zemra-boot: the player-side program. It runs the engine's frame loop with the built-in boot scene
+// (content/boot/Boot.scene), then the game's "Launch" scene. With
 // no --cdn it publishes the hello game into a cache folder and serves it from 127.0.0.1. On a
 // terminal it prints the tips and progress and asks the dialogs as prompts; without one it prints
 // plain log lines and declines a dialog nobody can answer (unless --yes). Exit status: 0 launched
@@ -7,20 +7,19 @@
 // out), 2 bad arguments or a stop verdict. The reason is the last line.
 #include "command-line/command_line.h"
 #include "embedded_cdn.h"
+#include "linux_bridge.h"
 #include "player_view.h"
 #include "zemra/base/reset_registry.h"
-#include "zemra/boot/bridge_initializer.h"
 #include "zemra/boot/game_const_config.h"
 #include "zemra/boot/hot_update_const_config.h"
 #include "zemra/boot/hot_update_ui_panel_manager.h"
 #include "zemra/boot/language_type.h"
-#include "zemra/boot/static_bg_panel.h"
 #include "zemra/boot/static_main.h"
+#include "zemra/core/zemra_exception.h"
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/player_prefs.h"
 #include "zemra/platform/engine/resources.h"
-#include "zemra/platform/engine/scene_object.h"
 #include "zemra/platform/engine/screen.h"
 #include "zemra/platform/engine/time.h"
 #include "zemra/platform/engine/web_client.h"
@@ -141,10 +140,12 @@ int main(int argc, char **argv) {
     settings->UpdateListPublicKey = options.publicKey;
     GameConstConfigManager::SetConfig(settings);
 
-    StaticBgPanel::Create();
-    StaticBgPanel::CreateSplash();
-    SceneObject::Create("BridgeInitializer")->AddBehaviour<BridgeInitializer>();
-    view.Watch(SceneObject::Create("StaticMain")->AddBehaviour<StaticMain>());
+    RegisterLinuxBridge();
+    try {
+        StaticMain::LoadBootScene();
+    } catch (const ZemraException &e) {
+        return view.Finish(1, e.Message());
+    }
 
     const float fixedDelta = 1.0f / static_cast<float>(Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60);
     auto last = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include "zemra/boot/hot_update_check_version.h"
 #include "zemra/boot/hot_update_ui_panel_manager.h"
+#include "zemra/boot/static_main.h"
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/formats/json_value.h"
@@ -113,7 +114,8 @@ std::optional<int> PlayerView::AfterFrame(float dt) {
         Screenshot("tip");
     }
     if (_terminal) ShowProgress();
-    if (StaticMain *main = _main.Get(); main && main->LaunchOperation().IsValid()) _launch = main->LaunchOperation();
+    if (StaticMain *main = Engine::FindBehaviour<StaticMain>(); main && main->LaunchOperation().IsValid())
+        _launch = main->LaunchOperation();
     if (_launch.IsValid() && _launch.IsDone()) {
         if (_launch.Status() != OperationStatus::Succeeded) return End(1, "loading Launch failed: " + _launch.Error());
         _launched = true;

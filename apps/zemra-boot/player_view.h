@@ -4,8 +4,7 @@
 // over; Reason() says why.
 #pragma once
 
-#include "zemra/boot/static_main.h"
-#include "zemra/platform/engine/weak_handle.h"
+#include "zemra/platform/catalog/operation_handle.h"
 
 #include <chrono>
 #include <cstdint>
@@ -29,7 +28,6 @@ public:
     PlayerView(const BootOptions &options, bool terminal);
     ~PlayerView();
 
-    void Watch(StaticMain *main) { _main = main; }
     // A line of the launcher's own (not the boot's log).
     void Line(const std::string &text);
     std::optional<int> AfterFrame(float dt);
@@ -48,7 +46,6 @@ private:
     BootOptions _options;
     bool _terminal;
     int _sink = 0;
-    WeakHandle<StaticMain> _main;
     OperationHandle _launch;
     bool _launched = false;
     int64_t _gameFrames = 0;

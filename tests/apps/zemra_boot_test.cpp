@@ -45,6 +45,7 @@ TEST_F(ZemraBootTest, TheDefaultBootsTheHelloGameAndRunsItsFrames) {
         << run.output;
     EXPECT_NE(run.output.find("tip: "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("without a signature check"), std::string::npos) << "the embedded CDN signs its lists";
+    EXPECT_NE(run.output.find("Bridge INIT called successfully."), std::string::npos) << "the Linux bridge answers";
     const fs::path core = _home / "data" / "zemra" / "persistent" / "core.bytes";
     ASSERT_TRUE(fs::exists(core));
     const auto written = fs::last_write_time(core);

@@ -1,5 +1,6 @@
 // The boot screens of a test: the built-in boot content (built into <build>/boot-resources), the
-// background and the boot UI created as the boot creates them, a chosen language and screen.
+// background (and the splash) built from the boot scene's own description, the boot UI created as
+// the boot creates it, a chosen language and screen.
 #pragma once
 
 #include "support/app_folders.h"
@@ -13,6 +14,12 @@
 #include <string>
 
 namespace zemra::test {
+
+// One object of the built-in boot scene ("StaticBgPanel", "SplashPanel"), built now as the scene
+// builds it (the resources folder must hold the boot content).
+SceneObject *BuildBootSceneObject(const std::string &name);
+// The background from the boot scene, set up at once as its first frame would.
+StaticBgPanel *BuildBackground();
 
 class BootScreensTest : public testing::Test {
 public:

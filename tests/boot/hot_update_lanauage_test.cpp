@@ -1,3 +1,5 @@
+#include "boot_screens.h"
+
 #include "support/app_folders.h"
 #include "support/temp_dir.h"
 #include "zemra/boot/hot_update_lanauage.h"
@@ -117,7 +119,7 @@ TEST_F(HotUpdateLanauageTest, WithoutTheTableEveryTextIsMissing) {
 }
 
 TEST_F(HotUpdateLanauageTest, SettingTheLanguageTurnsTheBackgroundPage) {
-    auto *bg = StaticBgPanel::Create();
+    auto *bg = test::BuildBackground();
     ASSERT_TRUE(bg->Language);
     EXPECT_EQ(bg->Language->PageCount(), 12);
     EXPECT_EQ(bg->Language->SelectedIndex(), 0);

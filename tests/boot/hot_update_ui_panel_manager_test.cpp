@@ -19,7 +19,7 @@ namespace {
 class HotUpdateUIPanelManagerTest : public test::BootScreensTest {};
 
 TEST_F(HotUpdateUIPanelManagerTest, CreateBindsEveryPartAndStartsQuiet) {
-    StaticBgPanel::Create();
+    test::BuildBackground();
     auto *ui = HotUpdateUIPanelManager::Instance();
     ui->Init();
     EXPECT_EQ(UIRoot::Inst()->DesignWidth(), 1625);
@@ -164,7 +164,7 @@ TEST_F(HotUpdateUIPanelManagerTest, TheBootScreensRenderInEachLanguageAndScreen)
             SetUp();
             SetScreen(screen.width, screen.height, screen.cutout);
             std::string suffix = std::string("-") + language.name + "-" + screen.name;
-            StaticBgPanel::CreateSplash();
+            test::BuildBootSceneObject("SplashPanel");
             auto *ui = Build(language.type);
             Save("splash" + suffix);
             for (int i = 0; i < 130; ++i) Engine::Step(1.0f / 60); // the splash goes after 2 s

@@ -69,7 +69,7 @@ class HotUpdateUserOperationCdnTest : public test::CatalogCdnTest {};
 TEST_F(HotUpdateUserOperationCdnTest, TheCatalogStageWaitsForThePlayerOnCarrierData) {
     Resources::SetFolder(std::string(ZEMRA_BINARY_DIR) + "/boot-resources");
     PlayerPrefs::SetInt("LanguageType", 3);
-    StaticBgPanel::Create();
+    test::BuildBackground();
     auto *ui = HotUpdateUIPanelManager::Instance();
     ui->Init();
     HotUpdateLanauage::LoadLanguage();
@@ -96,7 +96,7 @@ TEST_F(HotUpdateUserOperationCdnTest, TheCatalogStageWaitsForThePlayerOnCarrierD
 
 TEST_F(HotUpdateUserOperationCdnTest, OffCarrierDataTheDownloadStartsInTheSameStep) {
     Resources::SetFolder(std::string(ZEMRA_BINARY_DIR) + "/boot-resources");
-    StaticBgPanel::Create();
+    test::BuildBackground();
     auto *ui = HotUpdateUIPanelManager::Instance();
     ui->Init();
     PublishGame("h1");

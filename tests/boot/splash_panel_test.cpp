@@ -15,7 +15,7 @@ namespace {
 class SplashPanelTest : public test::BootScreensTest {};
 
 TEST_F(SplashPanelTest, TheSplashCoversTheScreenForTwoSecondsOfGameTime) {
-    SceneObject *object = StaticBgPanel::CreateSplash();
+    SceneObject *object = test::BuildBootSceneObject("SplashPanel");
     WeakHandle<UIPanel> panel(object->GetBehaviour<UIPanel>());
     ASSERT_TRUE(panel.Get() && panel.Get()->UI());
     UIComponent *splash = panel.Get()->UI();
@@ -30,7 +30,7 @@ TEST_F(SplashPanelTest, TheSplashCoversTheScreenForTwoSecondsOfGameTime) {
 }
 
 TEST_F(SplashPanelTest, ScaledTimeFrozenKeepsTheSplash) {
-    SceneObject *object = StaticBgPanel::CreateSplash();
+    SceneObject *object = test::BuildBootSceneObject("SplashPanel");
     WeakHandle<UIPanel> panel(object->GetBehaviour<UIPanel>());
     Time::SetTimeScale(0);
     for (int i = 0; i < 10; ++i) Engine::Step(1);

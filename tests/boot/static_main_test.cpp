@@ -5,6 +5,7 @@
 #include "support/sample_project.h"
 #include "support/web_steps.h"
 #include "zemra/boot/auth_sdk_static.h"
+#include "zemra/boot/bridge_initializer.h"
 #include "zemra/boot/game_const_config.h"
 #include "zemra/boot/hot_update_check_version.h"
 #include "zemra/boot/hot_update_const_config.h"
@@ -12,6 +13,7 @@
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/hot_update_ui_panel_manager.h"
 #include "zemra/boot/language_type.h"
+#include "zemra/boot/splash_panel.h"
 #include "zemra/boot/static_bg_panel.h"
 #include "zemra/boot/static_main.h"
 #include "zemra/platform/engine/application.h"
@@ -34,8 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The sample game published into the loopback CDN and the package, its "Launch" scene placing the
-// Greeter behaviour of the hot-loaded code image; then the boot scene's behaviours, as a player's
-// start-up creates them.
+// Greeter behaviour of the hot-loaded code image; then the built-in boot scene, as a player's
+// start-up loads it.
 class StaticMainTest : public test::BootCdnTest {
 public:
     void SetUp() override {
@@ -70,9 +72,12 @@ public:
         ASSERT_TRUE(result.ok) << result.error;
     }
 
+    // Loads the boot scene and steps the frame that builds it (its first frames come after).
     StaticMain *Boot() {
-        StaticBgPanel::Create();
-        _main = SceneObject::Create("StaticMain")->AddBehaviour<StaticMain>();
+        StaticMain::LoadBootScene();
+        Engine::Step(1.0f / 60);
+        _main = Engine::FindBehaviour<StaticMain>();
+        EXPECT_TRUE(_main.Get()) << "the boot scene places StaticMain";
         return _main.Get();
     }
 
@@ -164,6 +169,21 @@ TEST_F(StaticMainTest, AFirstBootRunsTheThreeStagesAndTheLaunchSceneRunsTheHotLo
     EXPECT_EQ(HotUpdateManager::PatchedAOTAssemblyList,
               (std::vector<std::string>{"Zemra.so", "Zemra.Tasks.Catalog.so", "Zemra.SignIn.so", "Zemra.Store.so"}));
     EXPECT_EQ(_server.RequestCount("/1.0.0/h1/updateList.json"), 1);
+}
+
+TEST_F(StaticMainTest, TheBootSceneSetsTheBackgroundUpBeforeTheBootUIPicksItsLanguagePage) {
+    PublishSample();
+    PlayerPrefs::SetInt("LanguageType", static_cast<int>(LanguageType::EN));
+    Boot();
+    for (const char *name : {"StaticBgPanel", "SplashPanel", "BridgeInitializer", "StaticMain"})
+        EXPECT_TRUE(SceneObject::Find(name)) << name;
+    EXPECT_TRUE(Engine::FindBehaviour<SplashPanel>());
+    EXPECT_TRUE(Engine::FindBehaviour<BridgeInitializer>());
+    Engine::Step(1.0f / 60); // the first frames, in the scene's order
+    ASSERT_TRUE(StaticBgPanel::I && StaticBgPanel::I->Language);
+    EXPECT_EQ(StaticBgPanel::I->Language->SelectedIndex(), 2) << "the EN page, not the neutral one";
+    EXPECT_TRUE(LogHas("Error calling Bridge INIT: ")) << "no bridge here; the boot goes on";
+    EXPECT_TRUE(StepUntilLaunch().IsValid());
 }
 
 TEST_F(StaticMainTest, ASecondBootWithTheSameFolderDownloadsNothing) {

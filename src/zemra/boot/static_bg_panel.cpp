@@ -2,7 +2,6 @@
 
 #include "zemra/base/reset_registry.h"
 #include "zemra/boot/detail/boot_layout.h"
-#include "zemra/boot/splash_panel.h"
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/behaviour_types.h"
 #include "zemra/platform/engine/log_console.h"
@@ -16,41 +15,11 @@ StaticBgPanel *StaticBgPanel::I = nullptr;
 
 namespace {
 const bool registered = [] {
-    BehaviourTypes::Register<StaticBgPanel>("StaticBgPanel");
+    BehaviourTypes::Register<StaticBgPanel>("StaticBgPanel").Field("Panel", &StaticBgPanel::Panel);
     ResetRegistry::Register("StaticBgPanel", [] { StaticBgPanel::I = nullptr; });
     return true;
 }();
 } // namespace
-
-namespace {
-UIPanel *AddPanel(SceneObject *object, const char *component, int sortingOrder) {
-    object->SetActive(false); // the panel is built once its fields are set, when the object wakes
-    auto *panel = object->AddBehaviour<UIPanel>();
-    panel->packageName = StaticBgPanel::PackageName;
-    panel->componentName = component;
-    panel->sortingOrder = sortingOrder;
-    panel->fitScreen = true;
-    return panel;
-}
-} // namespace
-
-StaticBgPanel *StaticBgPanel::Create() {
-    SceneObject *object = SceneObject::Create("StaticBgPanel");
-    UIPanel *panel = AddPanel(object, ComponentName, -100);
-    auto *bg = object->AddBehaviour<StaticBgPanel>();
-    object->SetActive(true);
-    bg->Panel = panel;
-    bg->Init();
-    return bg;
-}
-
-SceneObject *StaticBgPanel::CreateSplash() {
-    SceneObject *object = SceneObject::Create("SplashPanel");
-    AddPanel(object, SplashPanel::ComponentName, 1000);
-    object->AddBehaviour<SplashPanel>();
-    object->SetActive(true);
-    return object;
-}
 
 void StaticBgPanel::OnFirstFrame() {
     if (!_initialized) Init();

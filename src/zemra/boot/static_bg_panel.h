@@ -23,19 +23,13 @@ public:
 
     static StaticBgPanel *I;
 
-    // The panel on this object (found when not set).
+    // The UIPanel placed with it in the boot scene (the one on this object when not set).
     UIPanel *Panel = nullptr;
     UIComponent *Com = nullptr;
     UIController *Language = nullptr;
     UIText *UID = nullptr;
     UIText *Ver = nullptr;
     UIText *Hot = nullptr;
-
-    // A scene object carrying the background's UIPanel (full screen, below the boot UI) and this
-    // behaviour, set up at once; what the boot scene holds.
-    static StaticBgPanel *Create();
-    // The splash's scene object (its UIPanel above everything, and a SplashPanel).
-    static SceneObject *CreateSplash();
 
     void OnFirstFrame() override;
     void OnDestroy() override;

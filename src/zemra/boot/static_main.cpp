@@ -11,9 +11,11 @@
 #include "zemra/boot/initialize_catalog_request.h"
 #include "zemra/boot/initialize_code_request.h"
 #include "zemra/boot/initialize_request.h"
+#include "zemra/core/zemra_exception.h"
 #include "zemra/platform/catalog/catalog_system.h"
 #include "zemra/platform/engine/behaviour_types.h"
 #include "zemra/platform/engine/log_console.h"
+#include "zemra/platform/engine/resources.h"
 #include "zemra/platform/engine/weak_handle.h"
 #include "zemra/platform/hotcode/aot_modules.h"
 #include "zemra/platform/tasks/frame_waits.h"
@@ -41,6 +43,14 @@ std::vector<std::string> StaticMain::BuildAotAssemblyList() {
     // Hot code is built against the framework module; the task, sign-in and store layers come
     // from FixAot.
     return {std::string(FindAotModule("Zemra")->fileName)};
+}
+
+std::shared_ptr<SceneOperation> StaticMain::LoadBootScene() {
+    std::optional<SceneDescription> scene = Resources::LoadScene(BootScene);
+    if (!scene)
+        throw ZemraException(std::string("StaticMain: the boot scene '") + BootScene +
+                             ".scene' is missing or broken in " + Resources::Folder());
+    return SceneManager::LoadScene(*scene);
 }
 
 void StaticMain::OnFirstFrame() { StartRoutine(StartSequence()); }

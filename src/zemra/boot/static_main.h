@@ -1,18 +1,19 @@
-// The behaviour that drives the start-up from the boot scene. On its first frame it fetches the
-// sign-in SDK on the worker pool, builds the boot UI and texts, starts the app version gate,
-// prepares the hot-update manager and runs the three hot-update stages (version and file list,
-// code, catalogs), polling each stage's request once a frame. A failed stage shows the retry
-// dialog; a retry 1 s later runs the stages again from the failed one. When all stages succeeded
-// and the gate's verdict allows it, the game's entry scene "Launch" replaces the boot scene.
-// Main thread only.
+// The behaviour that drives the start-up from the boot scene (built-in scene "Boot", with the
+// background, the splash and BridgeInitializer). On its first frame it fetches the sign-in SDK on
+// the worker pool, builds the boot UI and texts, starts the app version gate and runs the three
+// hot-update stages, polling each request once a frame; a failed stage shows the retry dialog (a
+// retry 1 s later resumes from that stage). When all succeeded and the gate allows it, "Launch"
+// replaces the boot scene. Main thread only.
 #pragma once
 
 #include "zemra/boot/hot_update_check_version.h"
 #include "zemra/platform/catalog/operation_handle.h"
 #include "zemra/platform/engine/behaviour.h"
+#include "zemra/platform/engine/scene_manager.h"
 #include "zemra/platform/tasks/task.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,15 @@ const char *ToString(GameProgress progress);
 
 class StaticMain : public Behaviour {
 public:
+    static constexpr const char *BootScene = "Boot";
     static constexpr const char *LaunchScene = "Launch";
     static constexpr int PollMs = 10;
     static constexpr int RepeatMs = 1000;
     // The ahead-of-time modules the build's hot code needs metadata for (before FixAot's).
     static std::vector<std::string> BuildAotAssemblyList();
+    // Loads the boot scene from the built-in resources in single mode (it is built at the end of the
+    // next frame). ZemraException when the resource is missing or broken.
+    static std::shared_ptr<SceneOperation> LoadBootScene();
 
     GameProgress gameProgress = GameProgress::NeedVersionCheck;
 

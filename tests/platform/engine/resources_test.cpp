@@ -79,6 +79,22 @@ TEST_F(ResourcesTest, ABrokenDataAssetIsALoggedErrorNamingTheFile) {
                                                                       ": fields.isHotUpdate: expected true or false"});
 }
 
+TEST_F(ResourcesTest, LoadsScenesAndABrokenOneIsALoggedErrorNamingTheFile) {
+    WriteFile(Res("Boot.scene"), R"({"name": "Boot", "objects": [{"name": "StaticMain",
+        "behaviours": [{"type": "StaticMain"}]}]})");
+    WriteFile(Res("Broken.scene"), R"({"name": "Broken", "objects": [{"behaviours": []}]})");
+    auto scene = Resources::LoadScene("Boot");
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->name, "Boot");
+    ASSERT_EQ(scene->objects.size(), 1u);
+    EXPECT_EQ(scene->objects[0].behaviours.at(0).type, "StaticMain");
+    EXPECT_EQ(Resources::LoadScene("Missing"), std::nullopt);
+    LogCapture log;
+    EXPECT_EQ(Resources::LoadScene("Broken"), std::nullopt);
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              std::vector<std::string>{"Resources: " + Res("Broken.scene") + ": objects[0]: missing \"name\""});
+}
+
 TEST_F(ResourcesTest, EmptyAndUnsafeNamesAreMisuse) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "Resources: empty asset name"},
@@ -87,11 +103,12 @@ TEST_F(ResourcesTest, EmptyAndUnsafeNamesAreMisuse) {
         {"UI/../../x", "Resources: unsafe asset name 'UI/../../x'"},
     };
     for (const auto &[name, message] : cases) {
-        for (int kind = 0; kind < 3; ++kind) {
+        for (int kind = 0; kind < 4; ++kind) {
             try {
                 if (kind == 0) Resources::LoadText(name);
                 if (kind == 1) Resources::LoadBytes(name);
                 if (kind == 2) Resources::LoadDataAsset(name);
+                if (kind == 3) Resources::LoadScene(name);
                 ADD_FAILURE() << "accepted '" << name << "'";
             } catch (const ZemraException &e) {
                 EXPECT_EQ(e.Message(), message);

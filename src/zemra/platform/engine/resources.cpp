@@ -86,4 +86,17 @@ std::shared_ptr<DataAsset> Resources::LoadDataAsset(const std::string &name) {
     }
 }
 
+std::optional<SceneDescription> Resources::LoadScene(const std::string &name) {
+    auto path = PathOf(name, ".scene");
+    if (!path || !Files::Exists(*path)) return std::nullopt;
+    auto text = Read(*path, true);
+    if (!text) return std::nullopt;
+    try {
+        return SceneDescription::Parse(*text, *path);
+    } catch (const ZemraException &e) {
+        LogConsole::Error("Resources: " + e.Message());
+        return std::nullopt;
+    }
+}
+
 } // namespace zemra
