@@ -2,20 +2,13 @@
 
 #include "zemra/base/format.h"
 #include "zemra/core/zemra_exception.h"
-#include "zemra/platform/formats/utf8.h"
 
 #include <limits>
 
 namespace zemra {
 
-void BufferReader::SetBuffer(std::span<const uint8_t> buffer, bool littleEndian) {
-    if (buffer.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        throw ZemraException(
-            format("BufferReader: a buffer of {0} bytes is too large (at most 2147483647)", buffer.size()));
-    _buffer = buffer.data();
-    _bufferLength = static_cast<int32_t>(buffer.size());
-    _pos = 0;
-    _littleEndian = littleEndian;
+void BufferReader::ThrowTooLarge(size_t size) {
+    throw ZemraException(format("BufferReader: a buffer of {0} bytes is too large (at most 2147483647)", size));
 }
 
 void BufferReader::ThrowOutOfRange(int32_t pos, int32_t size, int32_t length) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "zemra/data/value_type.h"
+#include "zemra/platform/formats/utf8.h"
 
 #include <bit>
 #include <cstdint>
@@ -36,7 +37,14 @@ public:
     BufferReader(std::vector<uint8_t> &&, bool = false) = delete;
 
     // Position 0 over the new bytes. A buffer of 2 GiB or more throws (positions are 32-bit).
-    void SetBuffer(std::span<const uint8_t> buffer, bool littleEndian = false);
+    // Inline, like every read: a reader whose address never escapes keeps its fields in registers.
+    void SetBuffer(std::span<const uint8_t> buffer, bool littleEndian = false) {
+        if (buffer.size() > static_cast<size_t>(INT32_MAX)) ThrowTooLarge(buffer.size());
+        _buffer = buffer.data();
+        _bufferLength = static_cast<int32_t>(buffer.size());
+        _pos = 0;
+        _littleEndian = littleEndian;
+    }
     void SetBuffer(std::string_view buffer, bool littleEndian = false) {
         SetBuffer(std::span(reinterpret_cast<const uint8_t *>(buffer.data()), buffer.size()), littleEndian);
     }
@@ -92,9 +100,9 @@ public:
         Validate(length);
         const char *bytes = reinterpret_cast<const char *>(_buffer + _pos);
         _pos += length;
-        // Most config text is ASCII: a word-at-a-time check skips the full UTF-8 validation.
-        if (IsAscii(bytes, static_cast<size_t>(length))) return std::string(bytes, static_cast<size_t>(length));
-        return DecodeUtf8(std::string_view(bytes, static_cast<size_t>(length)));
+        std::string_view text(bytes, static_cast<size_t>(length));
+        if (Utf8::IsAscii(text)) return std::string(text);
+        return DecodeUtf8(text);
     }
     // UInt16 byte count, then the bytes. Checked like a string.
     std::vector<uint8_t> ReadBytes();
@@ -147,29 +155,8 @@ private:
     // Static, taking values: the reader's address must not escape, or every read after a call
     // (a string's copy) would reload its fields from memory.
     [[noreturn]] static void ThrowOutOfRange(int32_t pos, int32_t size, int32_t length);
+    [[noreturn]] static void ThrowTooLarge(size_t size);
     static std::string DecodeUtf8(std::string_view bytes);
-    // Whole words, the last one overlapping, so short strings cost two or three loads.
-    static bool IsAscii(const char *bytes, size_t n) {
-        uint64_t high = 0;
-        if (n >= 8) {
-            uint64_t word;
-            for (size_t i = 0; i + 8 < n; i += 8) {
-                std::memcpy(&word, bytes + i, 8);
-                high |= word;
-            }
-            std::memcpy(&word, bytes + n - 8, 8);
-            high |= word;
-        } else if (n >= 4) {
-            uint32_t head, tail;
-            std::memcpy(&head, bytes, 4);
-            std::memcpy(&tail, bytes + n - 4, 4);
-            high = head | tail;
-        } else {
-            for (size_t i = 0; i < n; ++i) high |= static_cast<uint8_t>(bytes[i]);
-        }
-        return (high & 0x8080808080808080ull) == 0;
-    }
-
     template <typename U> U Fixed() {
         Validate(sizeof(U));
         U raw;

@@ -2,7 +2,6 @@
 
 #include "zemra/base/format.h"
 #include "zemra/core/zemra_exception.h"
-#include "zemra/platform/formats/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +12,6 @@ namespace {
 
 constexpr int64_t kMinCapacity = 16;
 constexpr int64_t kMaxCapacity = std::numeric_limits<int32_t>::max();
-constexpr size_t kMaxStringBytes = 65535;
 constexpr size_t kMaxStrings = 65535;
 
 uint32_t ColorChannel(float value) {
@@ -26,10 +24,8 @@ uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 
 
 } // namespace
 
-BufferWriter::BufferWriter(int32_t capacity, bool littleEndian) : _littleEndian(littleEndian) {
-    if (capacity < 0) throw ZemraException(format("BufferWriter: capacity {0} is negative", capacity));
-    _buffer.resize(static_cast<size_t>(capacity));
-    _bufferLength = capacity;
+void BufferWriter::ThrowNegativeCapacity(int32_t capacity) {
+    throw ZemraException(format("BufferWriter: capacity {0} is negative", capacity));
 }
 
 void BufferWriter::Grow(int64_t needed) {
@@ -43,7 +39,7 @@ void BufferWriter::Grow(int64_t needed) {
     _bufferLength = static_cast<int32_t>(capacity);
 }
 
-void BufferWriter::WriteString(std::string_view value) {
+void BufferWriter::WriteCheckedString(std::string_view value) {
     std::string replaced;
     if (!Utf8::IsValid(value)) {
         replaced = Utf8::Sanitize(value);
@@ -53,11 +49,7 @@ void BufferWriter::WriteString(std::string_view value) {
         throw ZemraException(format("BufferWriter.WriteString: a string of {0} UTF-8 bytes does not fit the "
                                     "16-bit length (at most 65535)",
                                     value.size()));
-    auto length = static_cast<uint16_t>(value.size());
-    Reserve(2 + static_cast<int64_t>(length));
-    WriteUInt16(length);
-    std::memcpy(_buffer.data() + _pos, value.data(), length);
-    _pos += length;
+    PutString(value);
 }
 
 void BufferWriter::WriteVec2(Vec2 value) {

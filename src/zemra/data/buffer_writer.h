@@ -6,6 +6,7 @@
 #pragma once
 
 #include "zemra/data/value_type.h"
+#include "zemra/platform/formats/utf8.h"
 #include "zemra/platform/engine/math.h"
 
 #include <cstdint>
@@ -19,7 +20,12 @@ namespace zemra {
 
 class BufferWriter {
 public:
-    explicit BufferWriter(int32_t capacity = 64, bool littleEndian = false);
+    // Inline, like every write: a writer whose address never escapes keeps its fields in registers.
+    explicit BufferWriter(int32_t capacity = 64, bool littleEndian = false) : _littleEndian(littleEndian) {
+        if (capacity < 0) ThrowNegativeCapacity(capacity);
+        _buffer.resize(static_cast<size_t>(capacity));
+        _bufferLength = capacity;
+    }
 
     int32_t Pos() const { return _pos; }
     // Takes effect only for 0 <= pos < capacity; other values are ignored.
@@ -53,7 +59,11 @@ public:
     void WriteValueType(ValueType value) { Fixed<uint8_t>(static_cast<uint8_t>(value)); }
 
     // UInt16 UTF-8 byte count, then the bytes; ill-formed UTF-8 is written with U+FFFD in its place.
-    void WriteString(std::string_view value);
+    void WriteString(std::string_view value) {
+        // ASCII that fits the length needs no further check; the rest takes the checked path.
+        if (value.size() > kMaxStringBytes || !Utf8::IsAscii(value)) return WriteCheckedString(value);
+        PutString(value);
+    }
     void WriteVec2(Vec2 value);
     void WriteVec3(Vec3 value);
     // Channels clamped to 0..1 (NaN as 0), times 255, rounded half to even, packed
@@ -111,6 +121,18 @@ private:
         if (_pos + byteCount > _bufferLength) Grow(_pos + byteCount);
     }
     void Grow(int64_t needed);
+    void WriteCheckedString(std::string_view value);
+    // Valid UTF-8 of at most kMaxStringBytes.
+    void PutString(std::string_view value) {
+        auto length = static_cast<uint16_t>(value.size());
+        Reserve(2 + static_cast<int64_t>(length));
+        Fixed<uint16_t>(length);
+        std::memcpy(_buffer.data() + _pos, value.data(), length);
+        _pos += length;
+    }
+    [[noreturn]] static void ThrowNegativeCapacity(int32_t capacity);
+
+    static constexpr size_t kMaxStringBytes = 65535;
 
     template <typename U> void Fixed(U raw) {
         Reserve(sizeof(U));

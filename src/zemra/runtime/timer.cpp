@@ -10,6 +10,13 @@
 namespace zemra {
 namespace {
 
+// Both cache lines of a node: its fields and its callback.
+void Prefetch(const TimerNode *node) {
+    if (!node) return;
+    __builtin_prefetch(node);
+    __builtin_prefetch(reinterpret_cast<const char *>(node) + sizeof(TimerNode) - 1);
+}
+
 void CheckInterval(float interval) {
     if (std::isnan(interval)) throw ZemraException("定时器间隔不是数字 (interval is NaN)");
 }
@@ -97,6 +104,10 @@ void Timer::Update(float deltaTime) {
     _elapsedTime += deltaTime;
     while (TimerNode *node = _heap.Top()) {
         if (!(node->ExpireTime <= _elapsedTime)) break;
+        // The next top is one of the two children: fetch them while this one fires (the nodes of a
+        // large timer lie far apart, so each would otherwise be a cache miss).
+        Prefetch(_heap.Get(1));
+        Prefetch(_heap.Get(2));
         bool last = node->Loop == 0 || (node->Loop > 0 && --node->Loop == 0);
         if (last) {
             // Recycling clears the node's callback: it is moved out first.

@@ -24,6 +24,8 @@ TimerNode &TimerNodePool::Allocate() {
     if (!_freeIndices.empty()) {
         TimerNode &node = At(_freeIndices.back());
         _freeIndices.pop_back();
+        // Free slots come back in firing order, scattered over the pool: fetch the next one now.
+        if (!_freeIndices.empty()) __builtin_prefetch(&At(_freeIndices.back()), 1);
         node.Recycled = false;
         ++node.Id.Version;
         return node;
