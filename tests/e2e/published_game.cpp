@@ -1,0 +1,140 @@
+#include "e2e/published_game.h"
+
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "zemra/platform/formats/ed25519.h"
+#include "zemra/platform/formats/md5.h"
+
+#include <set>
+
+namespace zemra::test {
+
+namespace fs = std::filesystem;
+
+const E2EGame &TheGame() {
+    static const E2EGame game{
+        "hello-game",
+        fs::path(ZEMRA_BINARY_DIR) / "hello-game" / "game.json",
+        "hello-game: Hello from the hot-loaded game, traveller!",
+        "Config/hello.txt",
+        R"({"player": "e2e tester"})",
+        "hello-game: Hello from the hot-loaded game, e2e tester!",
+    };
+    return game;
+}
+
+PublishedGame::PublishedGame(const E2EGame &game, const fs::path &folder)
+    : _folder(folder), _content(folder / "content"), _cdn(folder / "cdn"), _package(folder / "package"),
+      _key(folder / "update.key") {
+    fs::create_directories(_folder);
+    _project = JsonValue::Parse(ReadFile(game.project));
+    fs::copy(_project.At("content").At("folder").AsString(), _content, fs::copy_options::recursive);
+    _project.At("content").Set("folder", _content.string());
+    Ed25519::WritePrivateKeyFile(_key, Ed25519::Generate().privatePem);
+    _publicKey = Ed25519::PublicKeyOf(Ed25519::ReadPrivateKeyFile(_key));
+}
+
+fs::path PublishedGame::LaunchScene() const {
+    for (const auto &group : _project.At("content").At("groups").Elements())
+        if (const JsonValue *addresses = group.Find("addresses"))
+            for (const auto &file : addresses->Keys())
+                if (addresses->At(file).AsString() == "Launch") return _content / file;
+    return {};
+}
+
+void PublishedGame::AddCdnFile(const std::string &name, const std::string &bytes) {
+    const fs::path source = _folder / "files" / name;
+    WriteFile(source, bytes);
+    JsonValue file = JsonValue::NewObject();
+    file.Set("source", source.string());
+    file.Set("name", name);
+    file.Set("shipped", false);
+    if (!_project.Has("files")) _project.Set("files", JsonValue::NewArray());
+    _project.At("files").Append(std::move(file));
+}
+
+void PublishedGame::ChangeForHotUpdate(const std::string &hotVersion) {
+    _project.Set("hotVersion", hotVersion);
+    _project.At("code").At("images").Append((fs::path(ZEMRA_BINARY_DIR) / "e2e" / "hotcode" / "E2EPatch.so").string());
+    JsonValue scene = JsonValue::Parse(ReadFile(LaunchScene()));
+    JsonValue patch = JsonValue::Parse(R"({"name": "E2EPatch", "behaviours": [{"type": "E2EPatch"}]})");
+    scene.At("objects").Append(std::move(patch));
+    WriteFile(LaunchScene(), scene.ToJson());
+    WriteFile(_content / TheGame().configFile, TheGame().configText);
+}
+
+std::string PublishedGame::Publish(bool package) {
+    WriteFile(_folder / "game.json", _project.ToJson());
+    std::string arguments = Quoted(_folder / "game.json") + " --out " + Quoted(_cdn) + " --sign-key " + Quoted(_key);
+    if (package) arguments += " --package " + Quoted(_package);
+    auto run = RunProgram("zemra-publish", arguments);
+    return run.status == 0 ? "" : run.output;
+}
+
+std::string PublishedGame::HotPath() const {
+    const std::string version = _project.At("version").AsString();
+    return "/" + version + "/" + ReadFile(_cdn / version / "ver.config") + "/";
+}
+
+std::map<std::string, std::string> PublishedGame::Listed() const {
+    std::map<std::string, std::string> listed;
+    const JsonValue list = JsonValue::Parse(ReadFile(_cdn.string() + HotPath() + "updateList.json"));
+    for (const auto &entry : list.At("list").Elements())
+        listed[entry.At("fileName").AsString()] = entry.At("hash").AsString();
+    return listed;
+}
+
+std::map<std::string, std::string> PublishedGame::Bundles() const {
+    std::map<std::string, std::string> bundles;
+    const JsonValue catalog = JsonValue::Parse(ReadFile(_cdn.string() + HotPath() + "addressable/catalog.json"));
+    for (const auto &bundle : catalog.At("bundles").Elements())
+        bundles[bundle.At("name").AsString()] = bundle.At("hash").AsString();
+    return bundles;
+}
+
+std::string PublishedGame::BundleOf(const std::string &key) const {
+    const JsonValue catalog = JsonValue::Parse(ReadFile(_cdn.string() + HotPath() + "addressable/catalog.json"));
+    for (const auto &entry : catalog.At("entries").Elements())
+        if (entry.At("key").AsString() == key && entry.At("bundles").Count() > 0)
+            return entry.At("bundles").At(size_t(0)).AsString();
+    return "";
+}
+
+std::vector<std::string> PublishedGame::CheckPersistent(const fs::path &data, bool earlierBundles) const {
+    std::vector<std::string> problems;
+    std::map<std::string, std::string> expected; // persistent name -> MD5
+    for (const auto &[name, hash] : Listed()) expected[fs::path(name).filename().string()] = hash;
+    const auto bundles = Bundles();
+    const auto md5 = [](const fs::path &path) { return Md5::FileHex(path).value_or("(unreadable)"); };
+    std::set<std::string> seen;
+    for (auto it = fs::recursive_directory_iterator(data); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path relative = fs::relative(it->path(), data);
+        const auto parts = std::vector<fs::path>(relative.begin(), relative.end());
+        if (it->is_directory()) {
+            bool known = (parts.size() == 1 && parts[0] == "BundleCache") ||
+                         (parts.size() == 2 && parts[0] == "BundleCache" && bundles.contains(parts[1].string()));
+            if (!known) problems.push_back("unexpected folder " + relative.string());
+            if (!known) it.disable_recursion_pending();
+            continue;
+        }
+        if (parts.size() == 1 && expected.contains(relative.string())) {
+            seen.insert(relative.string());
+            if (md5(it->path()) != expected[relative.string()])
+                problems.push_back(relative.string() + " has MD5 " + md5(it->path()) + ", listed " +
+                                   expected[relative.string()]);
+        } else if (parts.size() == 3 && parts[0] == "BundleCache") {
+            const std::string bundle = parts[1].string(), hash = parts[2].string();
+            if (bundles.at(bundle) != hash && !earlierBundles)
+                problems.push_back(relative.string() + " is not the live version");
+            else if (md5(it->path()) != hash)
+                problems.push_back(relative.string() + " has MD5 " + md5(it->path()));
+        } else if (relative != "prefs.json") {
+            problems.push_back("unexpected file " + relative.string());
+        }
+    }
+    for (const auto &[name, hash] : expected)
+        if (!seen.contains(name)) problems.push_back("missing " + name);
+    return problems;
+}
+
+} // namespace zemra::test
