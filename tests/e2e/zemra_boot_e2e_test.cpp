@@ -46,13 +46,20 @@ public:
         ASSERT_TRUE(_nginx.Start(&error)) << error;
     }
 
-    std::unique_ptr<test::ChildProcess> StartBoot(const fs::path &data, std::vector<std::string> extra = {"--uncapped"}) {
+    std::unique_ptr<test::ChildProcess> StartBoot(const fs::path &data,
+                                                  std::vector<std::string> extra = {"--uncapped"}) {
         std::vector<std::string> argv = {std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-boot",
-                                         "--cdn", _nginx.Url("/"),
-                                         "--package", _game.Package().string(),
-                                         "--data", data.string(),
-                                         "--public-key", _game.PublicKey(),
-                                         "--yes", "--frames", "120"};
+                                         "--cdn",
+                                         _nginx.Url("/"),
+                                         "--package",
+                                         _game.Package().string(),
+                                         "--data",
+                                         data.string(),
+                                         "--public-key",
+                                         _game.PublicKey(),
+                                         "--yes",
+                                         "--frames",
+                                         "120"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         std::string error;
         auto boot = test::ChildProcess::Start(argv, &error);
@@ -108,7 +115,8 @@ TEST_F(ZemraBootE2ETest, AFirstBootHoldsExactlyTheListedFiles) {
     // The file the package lacks came from nginx, whole.
     bool large = false;
     for (const auto &access : _nginx.AccessesSince(0))
-        large = large || (access.path == _game.HotPath() + LargeFile && access.status == 200 && access.bytes == LargeBytes);
+        large =
+            large || (access.path == _game.HotPath() + LargeFile && access.status == 200 && access.bytes == LargeBytes);
     EXPECT_TRUE(large);
 }
 
@@ -176,12 +184,12 @@ TEST_F(ZemraBootE2ETest, NginxStoppedInADownloadThenBackCompletesOnRetry) {
 TEST_F(ZemraBootE2ETest, KilledAtAnyPointOfAFirstBootTheNextBootCompletes) {
     StartNginx(true);
     const std::string points[] = {
-        "获取到更新列表 ",                          // the list arrived, nothing copied yet
-        "包内获取到 core.bytes",                    // copying from the package
-        std::string("存在更新 ") + LargeFile,       // a download under way
-        "加载dll ",                                 // loading the code
-        "AssetManager 初始化完成",                  // the catalogs read
-        "launched the game's Launch scene",        // the game loading its bundles
+        "获取到更新列表 ",                    // the list arrived, nothing copied yet
+        "包内获取到 core.bytes",              // copying from the package
+        std::string("存在更新 ") + LargeFile, // a download under way
+        "加载dll ",                           // loading the code
+        "AssetManager 初始化完成",            // the catalogs read
+        "launched the game's Launch scene",   // the game loading its bundles
     };
     for (const auto &point : points) {
         SCOPED_TRACE(point);

@@ -138,7 +138,9 @@ void NginxServer::Stop() {
     _child.reset();
 }
 
-std::string NginxServer::Url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+std::string NginxServer::Url(const std::string &path) const {
+    return "http://127.0.0.1:" + std::to_string(_port) + path;
+}
 
 size_t NginxServer::AccessLogMark() const { return ReadOrEmpty(_folder / "access.log").size(); }
 
