@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     zemra::NrbfReadResult graph = zemra::NrbfReader::Read(bytes);
     if (graph.Ok()) {
         for (const auto &record : graph.graph->Records())
-            for (const auto &value : record.values) (void)graph.graph->Resolve(value);
+            for (const auto &value : graph.graph->Values(record)) (void)graph.graph->Resolve(value);
     }
     zemra::MergeFileReadResult file = zemra::MergeFileData::Read(bytes);
     if (!file.Ok()) return 0;

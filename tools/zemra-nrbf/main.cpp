@@ -42,7 +42,8 @@ std::string ReadWhole(const std::string &path, std::string &out) {
     if (size > MaxFileBytes) return fmt::format("cannot read {}: larger than {} bytes", path, MaxFileBytes);
     std::ifstream in(path, std::ios::binary);
     out.assign(static_cast<size_t>(size), '\0');
-    if (!in || !in.read(out.data(), static_cast<std::streamsize>(size)) || in.gcount() != static_cast<std::streamsize>(size))
+    if (!in || !in.read(out.data(), static_cast<std::streamsize>(size)) ||
+        in.gcount() != static_cast<std::streamsize>(size))
         return fmt::format("cannot read {}", path);
     return {};
 }
@@ -69,7 +70,7 @@ std::string Quote(std::string_view text) {
 }
 
 std::string Primitive(const NrbfGraph &graph, const NrbfValue &value) {
-    uint64_t bits = value.bits;
+    uint64_t bits = graph.Bits(value);
     std::string text;
     switch (value.primitive) {
     case NrbfPrimitiveType::Boolean:
@@ -133,29 +134,33 @@ void DumpRecord(const NrbfGraph &graph, const NrbfRecord &record, int depth) {
     std::cout << indent << fmt::format("#{} {} @0x{:x}", record.id, ToString(record.type), record.offset);
     switch (record.kind) {
     case NrbfRecord::Kind::String:
-        std::cout << ' ' << Quote(record.text) << '\n';
+        std::cout << ' ' << Quote(graph.Text(record)) << '\n';
         return;
     case NrbfRecord::Kind::PrimitiveArray:
         std::cout << fmt::format(" {}[{}] ({} bytes)\n", ToString(record.itemPrimitive), record.count,
-                                 record.raw.size());
+                                 graph.Raw(record).size());
         return;
     case NrbfRecord::Kind::Array: {
+        NrbfArrayShape shape = graph.Shape(record);
         std::cout << fmt::format(" {}", ToString(record.itemType));
-        if (!record.itemClassName.empty()) std::cout << ' ' << record.itemClassName;
+        if (!shape.itemClassName.empty()) std::cout << ' ' << shape.itemClassName;
         std::cout << '[';
-        for (size_t i = 0; i < record.lengths.size(); ++i) std::cout << (i ? "," : "") << record.lengths[i];
+        for (size_t i = 0; i < shape.lengths.size(); ++i) std::cout << (i ? "," : "") << shape.lengths[i];
         std::cout << "]\n";
-        for (size_t i = 0; i < record.values.size(); ++i)
-            DumpValue(graph, fmt::format("[{}]", i), record.values[i], depth + 1);
+        auto items = graph.Values(record);
+        for (size_t i = 0; i < items.size(); ++i) DumpValue(graph, fmt::format("[{}]", i), items[i], depth + 1);
         return;
     }
-    case NrbfRecord::Kind::Class:
-        std::cout << ' ' << record.layout->name;
-        if (record.layout->libraryId) std::cout << " (library " << record.layout->libraryId << ')';
+    case NrbfRecord::Kind::Class: {
+        const NrbfClassLayout &layout = *graph.Layout(record);
+        std::cout << ' ' << layout.name;
+        if (layout.libraryId) std::cout << " (library " << layout.libraryId << ')';
         std::cout << '\n';
-        for (size_t i = 0; i < record.values.size(); ++i)
-            DumpValue(graph, std::string(record.layout->memberNames[i]), record.values[i], depth + 1);
+        auto members = graph.Members(layout);
+        auto values = graph.Values(record);
+        for (size_t i = 0; i < values.size(); ++i) DumpValue(graph, std::string(members[i].name), values[i], depth + 1);
         return;
+    }
     }
 }
 

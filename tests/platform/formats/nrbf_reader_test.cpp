@@ -83,18 +83,18 @@ TEST(NrbfReaderTest, ReadsGraphsOfEveryValueKind) {
     NrbfReadResult read = NrbfReader::Read(bytes);
     ASSERT_TRUE(read.Ok()) << read.error.Text();
     const NrbfGraph &graph = *read.graph;
-    const NrbfRecord &root = *graph.Root();
-    ASSERT_EQ(root.values.size(), 6u);
-    EXPECT_EQ(graph.Resolve(root.values[0])->text, "hello");
-    EXPECT_EQ(graph.Resolve(root.values[1]), graph.Resolve(root.values[0]));
-    EXPECT_EQ(root.values[2].kind, NrbfValue::Kind::Null);
-    EXPECT_EQ(root.values[3].kind, NrbfValue::Kind::Null);
-    EXPECT_EQ(static_cast<int32_t>(root.values[4].bits), -42);
-    const NrbfRecord *matrix = graph.Resolve(root.values[5]);
+    auto values = graph.Values(*graph.Root());
+    ASSERT_EQ(values.size(), 6u);
+    EXPECT_EQ(graph.Text(*graph.Resolve(values[0])), "hello");
+    EXPECT_EQ(graph.Resolve(values[1]), graph.Resolve(values[0]));
+    EXPECT_EQ(values[2].kind, NrbfValue::Kind::Null);
+    EXPECT_EQ(values[3].kind, NrbfValue::Kind::Null);
+    EXPECT_EQ(static_cast<int32_t>(graph.Bits(values[4])), -42);
+    const NrbfRecord *matrix = graph.Resolve(values[5]);
     ASSERT_TRUE(matrix);
-    EXPECT_EQ(matrix->lengths, (std::vector<int32_t>{2, 2}));
+    EXPECT_EQ(graph.Shape(*matrix).lengths, (std::vector<int32_t>{2, 2}));
     EXPECT_EQ(matrix->count, 4u);
-    EXPECT_EQ(matrix->raw.size(), 16u);
+    EXPECT_EQ(graph.Raw(*matrix).size(), 16u);
     EXPECT_EQ(matrix->parent, 0);
 
     NrbfLimits few;
@@ -133,6 +133,18 @@ TEST(NrbfReaderTest, RefusesMalformedStreamsWithTheirOffset) {
              out.ObjectString(1, "b");
          }),
          "offset 24 (0x18): object id 1 is defined twice"},
+        // Ids are checked once the records are read: the duplicate still wins over what comes after it.
+        {"duplicate id before a later fault",
+         stream(
+             [](NrbfWriter &out) {
+                 out.ObjectString(5, "a");
+                 out.ObjectString(5, "b");
+                 out.ObjectString(2, "c");
+                 out.ObjectString(2, "d");
+                 out.Byte(19);
+             },
+             false),
+         "offset 24 (0x18): object id 5 is defined twice"},
         {"unknown metadata", stream([](NrbfWriter &out) { out.ClassWithId(1, -6); }),
          "ClassWithId 1 names metadata -6, which was not defined"},
         {"library before use", stream([](NrbfWriter &out) { out.ClassWithMembersAndTypes(1, "X", {}, 7); }),

@@ -77,7 +77,7 @@ struct Walk {
         const NrbfValue *value = graph.Member(record, name);
         if (!value || value->kind != NrbfValue::Kind::Primitive || value->primitive != NrbfPrimitiveType::Int32)
             return std::nullopt;
-        return static_cast<int32_t>(static_cast<uint32_t>(value->bits));
+        return static_cast<int32_t>(static_cast<uint32_t>(graph.Bits(*value)));
     }
 };
 
@@ -93,7 +93,7 @@ int32_t DictionaryHashSize(int32_t count) {
 std::optional<NrbfError> ReadBytesDictionary(const NrbfGraph &graph, const NrbfRecord &dictionary,
                                              OrderedMap<std::string, std::string_view> &out) {
     Walk walk{graph, {&dictionary}};
-    if (dictionary.kind != NrbfRecord::Kind::Class || !dictionary.layout->name.starts_with(kDictionaryPrefix))
+    if (dictionary.kind != NrbfRecord::Kind::Class || !graph.Layout(dictionary)->name.starts_with(kDictionaryPrefix))
         return walk.Error(dictionary, "the object is not a Dictionary<string, byte[]>");
     auto hashSize = walk.Int32Member(dictionary, "HashSize");
     if (!hashSize) return walk.Error(dictionary, "the dictionary has no Int32 member HashSize");
@@ -104,12 +104,13 @@ std::optional<NrbfError> ReadBytesDictionary(const NrbfGraph &graph, const NrbfR
     const NrbfRecord *pairs = walk.Enter(*pairsValue, dictionary, error);
     if (error) return error;
     if (!pairs) return walk.Error(dictionary, "the dictionary's KeyValuePairs is null");
-    if (pairs->kind != NrbfRecord::Kind::Array || pairs->lengths.size() != 1)
+    if (pairs->kind != NrbfRecord::Kind::Array || graph.Shape(*pairs).lengths.size() != 1)
         return walk.Error(*pairs, "the dictionary's KeyValuePairs is not an array of pairs");
     walk.open.insert(pairs);
     OrderedMap<std::string, std::string_view> entries;
-    for (size_t i = 0; i < pairs->values.size(); ++i) {
-        const NrbfRecord *pair = walk.Enter(pairs->values[i], *pairs, error);
+    auto items = graph.Values(*pairs);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const NrbfRecord *pair = walk.Enter(items[i], *pairs, error);
         if (error) return error;
         if (!pair || pair->kind != NrbfRecord::Kind::Class)
             return walk.Error(*pairs, fmt::format("item {} of the pair array is not a key/value pair", i));
@@ -121,15 +122,15 @@ std::optional<NrbfError> ReadBytesDictionary(const NrbfGraph &graph, const NrbfR
         if (!key) return walk.Error(*pair, fmt::format("pair {} has a null key", i));
         if (key->kind != NrbfRecord::Kind::String)
             return walk.Error(*pair, fmt::format("pair {} has a key that is not a string", i));
-        std::string name(key->text);
+        std::string name(graph.Text(*key));
         const NrbfRecord *image = walk.Enter(*imageValue, *pair, error);
         if (error) return error;
         // .NET would accept a null image, but no loader can use one: refuse it here with its name.
         if (!image) return walk.Error(*pair, fmt::format("entry \"{}\" has a null image", name));
         if (image->kind != NrbfRecord::Kind::PrimitiveArray || image->itemPrimitive != NrbfPrimitiveType::Byte ||
-            image->lengths.size() != 1)
+            graph.Shape(*image).lengths.size() != 1)
             return walk.Error(*image, fmt::format("the image of entry \"{}\" is not a byte array", name));
-        if (!entries.Add(name, image->raw))
+        if (!entries.Add(name, graph.Raw(*image)))
             return walk.Error(*pair, fmt::format("An item with the same key has already been added: \"{}\"", name));
     }
     out = std::move(entries);
@@ -146,8 +147,9 @@ MergeFileReadResult MergeFileData::Read(std::string_view bytes) {
     }
     const NrbfGraph &graph = *read.graph;
     const NrbfRecord &root = *graph.Root();
-    bool isMergeFileData = root.kind == NrbfRecord::Kind::Class &&
-                           (root.layout->name == "MergeFileData" || root.layout->name.ends_with(".MergeFileData"));
+    bool isMergeFileData =
+        root.kind == NrbfRecord::Kind::Class &&
+        (graph.Layout(root)->name == "MergeFileData" || graph.Layout(root)->name.ends_with(".MergeFileData"));
     const NrbfValue *dataValue = isMergeFileData ? graph.Member(root, "data") : nullptr;
     const NrbfRecord *dictionary = dataValue ? graph.Resolve(*dataValue) : nullptr;
     if (!dictionary || dictionary == &root) {

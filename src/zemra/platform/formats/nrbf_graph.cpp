@@ -1,5 +1,10 @@
 #include "zemra/platform/formats/nrbf_graph.h"
 
+#include "zemra/platform/formats/utf8.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace zemra {
 
 std::string ToString(NrbfRecordType type) {
@@ -137,38 +142,108 @@ size_t FixedSize(NrbfPrimitiveType type) {
 }
 
 const NrbfRecord *NrbfGraph::Find(int32_t id) const {
-    auto found = _byId.find(id);
-    return found == _byId.end() ? nullptr : &_records[static_cast<size_t>(found->second)];
+    auto found = std::lower_bound(_byId.begin(), _byId.end(), id,
+                                  [this](uint32_t index, int32_t wanted) { return _records[index].id < wanted; });
+    return found == _byId.end() || _records[*found].id != id ? nullptr : &_records[*found];
 }
 
 const NrbfRecord *NrbfGraph::Resolve(const NrbfValue &value) const {
     switch (value.kind) {
     case NrbfValue::Kind::Record:
-        return &_records[static_cast<size_t>(value.index)];
+        return &_records[value.index];
     case NrbfValue::Kind::Reference:
-        return Find(value.index);
+        return Find(static_cast<int32_t>(value.index));
     default:
         return nullptr;
     }
 }
 
+std::span<const NrbfValue> NrbfGraph::Values(const NrbfRecord &record) const {
+    if (record.kind != NrbfRecord::Kind::Class && record.kind != NrbfRecord::Kind::Array) return {};
+    return std::span<const NrbfValue>(_values).subspan(record.first, record.size);
+}
+
 const NrbfValue *NrbfGraph::Member(const NrbfRecord &record, std::string_view name) const {
-    if (record.kind != NrbfRecord::Kind::Class || !record.layout) return nullptr;
-    const auto &names = record.layout->memberNames;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return &record.values[i];
+    const NrbfClassLayout *layout = Layout(record);
+    if (!layout) return nullptr;
+    auto members = Members(*layout);
+    for (size_t i = 0; i < members.size(); ++i)
+        if (members[i].name == name) return &_values[record.first + i];
     return nullptr;
+}
+
+const NrbfClassLayout *NrbfGraph::Layout(const NrbfRecord &record) const {
+    return record.kind == NrbfRecord::Kind::Class ? &_layouts[record.detail] : nullptr;
+}
+
+std::span<const NrbfMember> NrbfGraph::Members(const NrbfClassLayout &layout) const {
+    return std::span<const NrbfMember>(_members).subspan(layout.firstMember, layout.memberCount);
+}
+
+std::string_view NrbfGraph::Text(const NrbfRecord &record) const {
+    return record.kind == NrbfRecord::Kind::String ? _source.substr(record.first, record.size) : std::string_view{};
+}
+
+std::string_view NrbfGraph::Raw(const NrbfRecord &record) const {
+    return record.kind == NrbfRecord::Kind::PrimitiveArray ? _source.substr(record.first, record.size)
+                                                           : std::string_view{};
+}
+
+NrbfArrayShape NrbfGraph::Shape(const NrbfRecord &record) const {
+    NrbfArrayShape shape;
+    if (record.type != NrbfRecordType::BinaryArray) {
+        shape.lengths = {static_cast<int32_t>(record.count)};
+        return shape;
+    }
+    const BinaryArrayShape &stored = _shapes[record.detail];
+    auto dimensions = _dimensions.begin() + stored.dimensions;
+    shape.arrayType = stored.arrayType;
+    shape.lengths.assign(dimensions, dimensions + stored.rank);
+    if (static_cast<uint8_t>(stored.arrayType) >= static_cast<uint8_t>(NrbfArrayType::SingleOffset))
+        shape.lowerBounds.assign(dimensions + stored.rank, dimensions + 2 * stored.rank);
+    shape.itemClassName = _source.substr(stored.classNameAt, stored.classNameSize);
+    shape.itemLibrary = stored.itemLibrary;
+    return shape;
+}
+
+uint64_t NrbfGraph::Bits(const NrbfValue &value) const {
+    if (value.kind != NrbfValue::Kind::Primitive) return 0;
+    uint64_t bits = 0;
+    // The format is little-endian, as is every target we build for.
+    std::memcpy(&bits, _source.data() + value.index, FixedSize(value.primitive));
+    return bits;
 }
 
 std::string_view NrbfGraph::PrimitiveText(const NrbfValue &value) const {
     if (value.kind != NrbfValue::Kind::Primitive) return {};
-    if (value.primitive != NrbfPrimitiveType::Char && value.primitive != NrbfPrimitiveType::Decimal) return {};
-    return _source.substr(value.bits & 0xFFFFFFFFu, value.bits >> 32);
+    std::string_view rest = _source.substr(value.index);
+    if (value.primitive == NrbfPrimitiveType::Char) {
+        // One UTF-8 character, its length told by its first byte (the reader checked it).
+        size_t length = 0;
+        Utf8::DecodeAt(rest.substr(0, 4), length);
+        return rest.substr(0, length);
+    }
+    if (value.primitive != NrbfPrimitiveType::Decimal) return {};
+    // A length-prefixed string, seven bits a byte (the reader checked it).
+    size_t length = 0, at = 0;
+    for (int shift = 0;; shift += 7) {
+        auto group = static_cast<uint8_t>(rest[at++]);
+        length |= static_cast<size_t>(group & 0x7F) << shift;
+        if (!(group & 0x80)) break;
+    }
+    return rest.substr(at, length);
 }
 
 std::string_view NrbfGraph::LibraryName(int32_t id) const {
-    auto found = _libraries.find(id);
-    return found == _libraries.end() ? std::string_view{} : found->second;
+    auto found = std::lower_bound(_libraries.begin(), _libraries.end(), id,
+                                  [](const NrbfLibrary &library, int32_t wanted) { return library.id < wanted; });
+    return found == _libraries.end() || found->id != id ? std::string_view{} : found->name;
+}
+
+size_t NrbfGraph::MemoryBytes() const {
+    auto bytes = [](const auto &table) { return table.capacity() * sizeof(table[0]); };
+    return bytes(_records) + bytes(_values) + bytes(_byId) + bytes(_layouts) + bytes(_members) + bytes(_shapes) +
+           bytes(_dimensions) + bytes(_libraries);
 }
 
 } // namespace zemra

@@ -4,12 +4,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <span>
+#include <unordered_map>
 
-// Sections (the Parser class holds all but the last):
-//   top level        ReadHeader, ReadTopLevel, ResolveReferences (references resolve after MessageEnd)
-//   bounded reads    Need, U8, I32, Raw, String, Count: every read checks the bytes left first
+// Sections (the NrbfParser class holds all but the last):
+//   top level        Read, ReadHeader, ReadTopLevel, IndexIds, ResolveReferences (ids are sorted and references
+//                    resolved after MessageEnd)
+//   bounded reads    Need, U8, I32, Skip, String, Count: every read checks the bytes left first
 //   records          libraries, object records, class layouts and their member values
 //   values           ReadValue, untyped primitives, array items, binary arrays
 //   NrbfReader::Read the entry point: limits checked, a ReadFailure turned into the result's error
@@ -27,15 +32,63 @@ struct ReadFailure {
 
 constexpr uint8_t kLastRecordType = 22;
 
-class Parser {
+bool IsObjectRecord(uint8_t tag) {
+    switch (static_cast<NrbfRecordType>(tag)) {
+    case NrbfRecordType::ClassWithId:
+    case NrbfRecordType::SystemClassWithMembers:
+    case NrbfRecordType::ClassWithMembers:
+    case NrbfRecordType::SystemClassWithMembersAndTypes:
+    case NrbfRecordType::ClassWithMembersAndTypes:
+    case NrbfRecordType::BinaryObjectString:
+    case NrbfRecordType::BinaryArray:
+    case NrbfRecordType::ArraySinglePrimitive:
+    case NrbfRecordType::ArraySingleObject:
+    case NrbfRecordType::ArraySingleString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string Describe(uint8_t tag) {
+    if (tag > kLastRecordType || (tag >= 18 && tag <= 20)) return fmt::format("unknown record type 0x{:02x}", tag);
+    return fmt::format("a {} record", ToString(static_cast<NrbfRecordType>(tag)));
+}
+
+} // namespace
+
+namespace detail {
+
+class NrbfParser {
 public:
-    Parser(std::string_view bytes, const NrbfLimits &limits, std::vector<NrbfRecord> &records,
-           std::unordered_map<int32_t, int32_t> &byId, std::map<int32_t, std::string_view> &libraries,
-           std::deque<NrbfClassLayout> &layouts)
-        : _bytes(bytes), _limits(limits), _records(records), _byId(byId), _libraries(libraries), _layouts(layouts) {
+    NrbfParser(std::string_view bytes, const NrbfLimits &limits, NrbfGraph &graph)
+        : _bytes(bytes), _limits(limits), _graph(graph), _records(graph._records), _values(graph._values) {
+        _graph._source = bytes;
         // Item slots are bounded by the file size: a stream cannot make us hold more items than it has bytes,
         // however long the null runs it declares.
         _slotBudget = bytes.size();
+    }
+
+    // Fills the graph from the whole stream, or tells why it cannot.
+    std::optional<NrbfError> Read() {
+        std::optional<NrbfError> failure;
+        try {
+            _graph._rootId = ReadHeader();
+            ReadTopLevel();
+        } catch (const ReadFailure &read) {
+            failure = read.error;
+        }
+        // Every record read so far was defined before the failure, so a duplicate id among them comes first.
+        if (auto duplicate = IndexIds()) return duplicate;
+        if (failure) return failure;
+        try {
+            ResolveReferences();
+            if (!_graph.Root()) Fail(1, fmt::format("the root object {} does not exist", _graph._rootId));
+        } catch (const ReadFailure &read) {
+            return read.error;
+        }
+        Finish();
+        return std::nullopt;
     }
 
     int32_t ReadHeader() {
@@ -69,10 +122,26 @@ public:
         }
     }
 
+private:
+    // Sorts the ids once; the first record in stream order whose id was defined before it is refused, with
+    // its offset, as if it had been caught when it was read.
+    std::optional<NrbfError> IndexIds() {
+        auto &byId = _graph._byId;
+        std::sort(byId.begin(), byId.end(), [this](uint32_t a, uint32_t b) {
+            return _records[a].id != _records[b].id ? _records[a].id < _records[b].id : a < b;
+        });
+        uint32_t second = std::numeric_limits<uint32_t>::max();
+        for (size_t i = 1; i < byId.size(); ++i)
+            if (_records[byId[i]].id == _records[byId[i - 1]].id) second = std::min(second, byId[i]);
+        if (second == std::numeric_limits<uint32_t>::max()) return std::nullopt;
+        const NrbfRecord &record = _records[second];
+        return NrbfError{record.offset, fmt::format("object id {} is defined twice", record.id)};
+    }
+
     void ResolveReferences() {
         for (const auto &record : _records) {
-            for (const auto &value : record.values) {
-                if (value.kind == NrbfValue::Kind::Reference && !_byId.count(value.index))
+            for (const auto &value : _graph.Values(record)) {
+                if (value.kind == NrbfValue::Kind::Reference && !_graph.Find(static_cast<int32_t>(value.index)))
                     Fail(record.offset,
                          fmt::format("the {} record with id {} refers to object {}, which does not exist",
                                      ToString(record.type), record.id, value.index));
@@ -80,34 +149,21 @@ public:
         }
     }
 
-    size_t Position() const { return _pos; }
+    // The graph is immutable from here on: its tables give back what they grew by.
+    void Finish() {
+        _graph._libraries.reserve(_libraries.size());
+        for (const auto &[id, name] : _libraries) _graph._libraries.push_back({id, name});
+        _records.shrink_to_fit();
+        _values.shrink_to_fit();
+        _graph._byId.shrink_to_fit();
+        _graph._layouts.shrink_to_fit();
+        _graph._members.shrink_to_fit();
+        _graph._shapes.shrink_to_fit();
+        _graph._dimensions.shrink_to_fit();
+    }
 
     [[noreturn]] void Fail(size_t offset, std::string message) {
         throw ReadFailure{NrbfError{offset, std::move(message)}};
-    }
-
-private:
-    static bool IsObjectRecord(uint8_t tag) {
-        switch (static_cast<NrbfRecordType>(tag)) {
-        case NrbfRecordType::ClassWithId:
-        case NrbfRecordType::SystemClassWithMembers:
-        case NrbfRecordType::ClassWithMembers:
-        case NrbfRecordType::SystemClassWithMembersAndTypes:
-        case NrbfRecordType::ClassWithMembersAndTypes:
-        case NrbfRecordType::BinaryObjectString:
-        case NrbfRecordType::BinaryArray:
-        case NrbfRecordType::ArraySinglePrimitive:
-        case NrbfRecordType::ArraySingleObject:
-        case NrbfRecordType::ArraySingleString:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    static std::string Describe(uint8_t tag) {
-        if (tag > kLastRecordType || (tag >= 18 && tag <= 20)) return fmt::format("unknown record type 0x{:02x}", tag);
-        return fmt::format("a {} record", ToString(static_cast<NrbfRecordType>(tag)));
     }
 
     // --- bounded reads -------------------------------------------------------------------------------------------
@@ -128,12 +184,9 @@ private:
         _pos += 4;
         return static_cast<int32_t>(value); // the format is little-endian, as is every target we build for
     }
-    uint64_t Raw(size_t size) {
+    void Skip(size_t size) {
         Need(size, "a primitive value");
-        uint64_t value = 0;
-        std::memcpy(&value, _bytes.data() + _pos, size);
         _pos += size;
-        return value;
     }
     std::string_view String() {
         size_t start = _pos;
@@ -181,17 +234,26 @@ private:
     int32_t NewRecord(NrbfRecord::Kind kind, uint8_t tag, int32_t id, size_t start, int32_t parent) {
         if (_records.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
             Fail(start, "too many records");
+        if (id == 0) Fail(start, "object id 0 is not allowed");
         NrbfRecord record;
         record.kind = kind;
         record.type = static_cast<NrbfRecordType>(tag);
         record.id = id;
-        record.offset = start;
+        record.offset = static_cast<uint32_t>(start);
         record.parent = parent;
         int32_t index = static_cast<int32_t>(_records.size());
-        if (id > 0 && !_byId.emplace(id, index).second) Fail(start, fmt::format("object id {} is defined twice", id));
-        if (id == 0) Fail(start, "object id 0 is not allowed");
-        _records.push_back(std::move(record));
+        if (id > 0) _graph._byId.push_back(static_cast<uint32_t>(index)); // checked for duplicates by IndexIds
+        _records.push_back(record);
         return index;
+    }
+
+    NrbfRecord &At(int32_t index) { return _records[static_cast<size_t>(index)]; }
+
+    // Slots for `count` values of one record, null until read; the caller took them from the budget.
+    uint32_t Slots(uint64_t count) {
+        size_t first = _values.size();
+        _values.resize(first + count);
+        return static_cast<uint32_t>(first);
     }
 
     // Reads the object record whose tag was just read; returns its index.
@@ -204,7 +266,8 @@ private:
             auto found = _layoutById.find(metadataId);
             if (found == _layoutById.end())
                 Fail(start, fmt::format("ClassWithId {} names metadata {}, which was not defined", id, metadataId));
-            return ReadClassValues(NewRecord(NrbfRecord::Kind::Class, tag, id, start, parent), found->second, depth);
+            uint32_t layout = found->second;
+            return ReadClassValues(NewRecord(NrbfRecord::Kind::Class, tag, id, start, parent), layout, depth);
         }
         case NrbfRecordType::SystemClassWithMembers:
         case NrbfRecordType::ClassWithMembers:
@@ -216,7 +279,8 @@ private:
             int32_t id = I32();
             std::string_view text = String();
             int32_t index = NewRecord(NrbfRecord::Kind::String, tag, id, start, parent);
-            _records[static_cast<size_t>(index)].text = text;
+            At(index).first = static_cast<uint32_t>(text.data() - _bytes.data());
+            At(index).size = static_cast<uint32_t>(text.size());
             return index;
         }
         case NrbfRecordType::ArraySinglePrimitive: {
@@ -233,10 +297,9 @@ private:
             int32_t id = I32();
             int32_t length = Count("array length");
             int32_t index = NewRecord(NrbfRecord::Kind::Array, tag, id, start, parent);
-            auto &record = _records[static_cast<size_t>(index)];
-            record.lengths = {length};
-            record.itemType = tag == static_cast<uint8_t>(NrbfRecordType::ArraySingleString) ? NrbfBinaryType::String
-                                                                                             : NrbfBinaryType::Object;
+            At(index).itemType = tag == static_cast<uint8_t>(NrbfRecordType::ArraySingleString)
+                                     ? NrbfBinaryType::String
+                                     : NrbfBinaryType::Object;
             ReadItems(index, static_cast<uint32_t>(length), start, depth);
             return index;
         }
@@ -294,44 +357,49 @@ private:
         // Each member needs at least a one-byte name prefix and a type byte.
         if (static_cast<size_t>(memberCount) > (_bytes.size() - _pos) / 2)
             Fail(start, fmt::format("member count {} cannot fit in the bytes left", memberCount));
-        layout.memberNames.reserve(static_cast<size_t>(memberCount));
-        for (int32_t i = 0; i < memberCount; ++i) layout.memberNames.push_back(String());
-        for (int32_t i = 0; i < memberCount; ++i) layout.memberTypes.push_back(BinaryType(U8(), _pos - 1));
-        layout.memberPrimitives.resize(static_cast<size_t>(memberCount), NrbfPrimitiveType::None);
-        layout.memberClassNames.resize(static_cast<size_t>(memberCount));
-        layout.memberLibraries.resize(static_cast<size_t>(memberCount), 0);
-        for (size_t i = 0; i < static_cast<size_t>(memberCount); ++i)
-            ReadTypeInfo(layout.memberTypes[i], layout.memberPrimitives[i], layout.memberClassNames[i],
-                         layout.memberLibraries[i]);
+        auto &members = _graph._members;
+        layout.firstMember = static_cast<uint32_t>(members.size());
+        layout.memberCount = static_cast<uint32_t>(memberCount);
+        members.resize(members.size() + layout.memberCount);
+        std::span<NrbfMember> added = std::span<NrbfMember>(members).subspan(layout.firstMember);
+        for (auto &member : added) member.name = String();
+        for (auto &member : added) member.type = BinaryType(U8(), _pos - 1);
+        for (auto &member : added) ReadTypeInfo(member.type, member.primitive, member.className, member.library);
         if (tag == static_cast<uint8_t>(NrbfRecordType::ClassWithMembersAndTypes)) {
             size_t at = _pos;
             layout.libraryId = I32();
             CheckLibrary(layout.libraryId, at);
         }
-        _layouts.push_back(std::move(layout));
-        const NrbfClassLayout *stored = &_layouts.back();
+        auto stored = static_cast<uint32_t>(_graph._layouts.size());
+        _graph._layouts.push_back(layout);
         // Negative ids (value types written in place) may repeat; the latest layout wins.
-        _layoutById[stored->id] = stored;
-        return ReadClassValues(NewRecord(NrbfRecord::Kind::Class, tag, stored->id, start, parent), stored, depth);
+        _layoutById[layout.id] = stored;
+        return ReadClassValues(NewRecord(NrbfRecord::Kind::Class, tag, layout.id, start, parent), stored, depth);
     }
 
-    int32_t ReadClassValues(int32_t index, const NrbfClassLayout *layout, int depth) {
-        size_t start = _records[static_cast<size_t>(index)].offset;
-        size_t count = layout->memberTypes.size();
-        TakeSlots(count, start);
-        std::vector<NrbfValue> values(count);
-        for (size_t i = 0; i < count; ++i) {
-            if (layout->memberTypes[i] == NrbfBinaryType::Primitive) {
-                values[i] = ReadUntypedPrimitive(layout->memberPrimitives[i]);
-                continue;
+    int32_t ReadClassValues(int32_t index, uint32_t layout, int depth) {
+        size_t start = At(index).offset;
+        // By value: nested records may add layouts and members while these are read.
+        const NrbfClassLayout read = _graph._layouts[layout];
+        TakeSlots(read.memberCount, start);
+        uint32_t first = Slots(read.memberCount);
+        for (uint32_t i = 0; i < read.memberCount; ++i) {
+            const NrbfMember member = _graph._members[read.firstMember + i];
+            NrbfValue value;
+            if (member.type == NrbfBinaryType::Primitive) {
+                value = ReadUntypedPrimitive(member.primitive);
+            } else {
+                size_t at = _pos;
+                int nulls = 0;
+                value = ReadValue(index, depth, nulls);
+                if (nulls) Fail(at, "a run of nulls outside an array");
             }
-            size_t at = _pos;
-            int nulls = 0;
-            values[i] = ReadValue(index, depth, nulls);
-            if (nulls) Fail(at, "a run of nulls outside an array");
+            _values[first + i] = value;
         }
-        _records[static_cast<size_t>(index)].layout = layout;
-        _records[static_cast<size_t>(index)].values = std::move(values);
+        NrbfRecord &record = At(index);
+        record.detail = layout;
+        record.first = first;
+        record.size = read.memberCount;
         return index;
     }
 
@@ -340,6 +408,7 @@ private:
         value.kind = NrbfValue::Kind::Primitive;
         value.primitive = type;
         size_t at = _pos;
+        value.index = static_cast<uint32_t>(at);
         if (type == NrbfPrimitiveType::Char) {
             Need(1, "a character");
             std::string_view window = _bytes.substr(_pos, 4);
@@ -347,13 +416,10 @@ private:
             Utf8::DecodeAt(window, length);
             if (!Utf8::IsValid(window.substr(0, length))) Fail(at, "a character is not valid UTF-8");
             _pos += length;
-            value.bits = (static_cast<uint64_t>(length) << 32) | at;
         } else if (type == NrbfPrimitiveType::Decimal) {
-            std::string_view text = String();
-            value.bits =
-                (static_cast<uint64_t>(text.size()) << 32) | static_cast<uint64_t>(text.data() - _bytes.data());
+            String();
         } else {
-            value.bits = Raw(FixedSize(type));
+            Skip(FixedSize(type));
         }
         return value;
     }
@@ -373,7 +439,7 @@ private:
                 int32_t id = I32();
                 if (id <= 0) Fail(start, fmt::format("reference to object id {}, which is not positive", id));
                 value.kind = NrbfValue::Kind::Reference;
-                value.index = id;
+                value.index = static_cast<uint32_t>(id);
                 return value;
             }
             case NrbfRecordType::ObjectNull:
@@ -397,30 +463,31 @@ private:
             }
             if (!IsObjectRecord(tag)) Fail(start, Describe(tag) + " where a value was expected");
             value.kind = NrbfValue::Kind::Record;
-            value.index = ReadObjectRecord(tag, start, parent, depth + 1);
+            value.index = static_cast<uint32_t>(ReadObjectRecord(tag, start, parent, depth + 1));
             return value;
         }
     }
 
     void ReadItems(int32_t index, uint32_t length, size_t start, int depth) {
         TakeSlots(length, start);
-        std::vector<NrbfValue> items;
-        items.reserve(length);
-        while (items.size() < length) {
+        uint32_t first = Slots(length);
+        uint32_t filled = 0;
+        while (filled < length) {
             size_t at = _pos;
             int nulls = 0;
             NrbfValue value = ReadValue(index, depth, nulls);
             if (nulls == 0) {
-                items.push_back(value);
+                _values[first + filled++] = value;
                 continue;
             }
-            if (static_cast<uint64_t>(nulls) > length - items.size())
+            if (static_cast<uint64_t>(nulls) > length - filled)
                 Fail(at, fmt::format("a run of {} nulls runs past the end of an array of {}", nulls, length));
-            items.resize(items.size() + static_cast<size_t>(nulls));
+            filled += static_cast<uint32_t>(nulls); // the slots are null already
         }
-        auto &record = _records[static_cast<size_t>(index)];
+        NrbfRecord &record = At(index);
         record.count = length;
-        record.values = std::move(items);
+        record.first = first;
+        record.size = length;
     }
 
     void ReadPrimitiveItems(int32_t index, NrbfPrimitiveType type, uint32_t length, size_t start) {
@@ -437,12 +504,12 @@ private:
                      fmt::format("an array of {} {} values runs past the end of the stream", length, ToString(type)));
             for (uint32_t i = 0; i < length; ++i) ReadUntypedPrimitive(type);
         }
-        auto &record = _records[static_cast<size_t>(index)];
+        NrbfRecord &record = At(index);
         record.itemType = NrbfBinaryType::Primitive;
         record.itemPrimitive = type;
         record.count = length;
-        record.lengths = {static_cast<int32_t>(length)};
-        record.raw = _bytes.substr(begin, _pos - begin);
+        record.first = static_cast<uint32_t>(begin);
+        record.size = static_cast<uint32_t>(_pos - begin);
     }
 
     int32_t ReadBinaryArray(size_t start, int32_t parent, int depth) {
@@ -450,61 +517,63 @@ private:
         size_t at = _pos;
         uint8_t kind = U8();
         if (kind > 5) Fail(at, fmt::format("invalid array kind {}", kind));
-        auto arrayType = static_cast<NrbfArrayType>(kind);
+        NrbfGraph::BinaryArrayShape shape;
+        shape.arrayType = static_cast<NrbfArrayType>(kind);
         at = _pos;
         int32_t rank = I32();
-        bool rectangular = arrayType == NrbfArrayType::Rectangular || arrayType == NrbfArrayType::RectangularOffset;
+        bool rectangular =
+            shape.arrayType == NrbfArrayType::Rectangular || shape.arrayType == NrbfArrayType::RectangularOffset;
         if (rank < 1 || (!rectangular && rank != 1) || rank > 32) Fail(at, fmt::format("invalid array rank {}", rank));
-        std::vector<int32_t> lengths, lowerBounds;
+        shape.rank = static_cast<uint8_t>(rank);
+        auto &dimensions = _graph._dimensions;
+        shape.dimensions = static_cast<uint32_t>(dimensions.size());
         uint64_t total = 1;
         for (int32_t i = 0; i < rank; ++i) {
-            lengths.push_back(Count("array length"));
-            total *= static_cast<uint64_t>(lengths.back());
+            dimensions.push_back(Count("array length"));
+            total *= static_cast<uint64_t>(dimensions.back());
             if (total > _bytes.size())
                 Fail(start, fmt::format("an array of {} or more items cannot fit in the stream", total));
         }
         if (kind >= 3)
-            for (int32_t i = 0; i < rank; ++i) lowerBounds.push_back(I32());
+            for (int32_t i = 0; i < rank; ++i) dimensions.push_back(I32());
         at = _pos;
         auto itemType = BinaryType(U8(), at);
         NrbfPrimitiveType primitive = NrbfPrimitiveType::None;
         std::string_view className;
-        int32_t library = 0;
-        ReadTypeInfo(itemType, primitive, className, library);
+        ReadTypeInfo(itemType, primitive, className, shape.itemLibrary);
+        if (!className.empty()) {
+            shape.classNameAt = static_cast<uint32_t>(className.data() - _bytes.data());
+            shape.classNameSize = static_cast<uint32_t>(className.size());
+        }
         bool primitiveItems = itemType == NrbfBinaryType::Primitive;
         int32_t index = NewRecord(primitiveItems ? NrbfRecord::Kind::PrimitiveArray : NrbfRecord::Kind::Array,
                                   static_cast<uint8_t>(NrbfRecordType::BinaryArray), id, start, parent);
-        {
-            auto &record = _records[static_cast<size_t>(index)];
-            record.arrayType = arrayType;
-            record.lowerBounds = lowerBounds;
-            record.itemClassName = className;
-            record.itemLibrary = library;
-        }
+        At(index).detail = static_cast<uint32_t>(_graph._shapes.size());
+        _graph._shapes.push_back(shape);
         if (primitiveItems) {
             ReadPrimitiveItems(index, primitive, static_cast<uint32_t>(total), start);
         } else {
             ReadItems(index, static_cast<uint32_t>(total), start, depth);
-            _records[static_cast<size_t>(index)].itemType = itemType;
-            _records[static_cast<size_t>(index)].itemPrimitive = primitive;
+            At(index).itemType = itemType;
+            At(index).itemPrimitive = primitive;
         }
-        _records[static_cast<size_t>(index)].lengths = lengths;
         return index;
     }
 
     std::string_view _bytes;
     const NrbfLimits &_limits;
+    NrbfGraph &_graph;
     std::vector<NrbfRecord> &_records;
-    std::unordered_map<int32_t, int32_t> &_byId;
-    std::map<int32_t, std::string_view> &_libraries;
-    std::deque<NrbfClassLayout> &_layouts;
-    std::unordered_map<int32_t, const NrbfClassLayout *> _layoutById;
+    std::vector<NrbfValue> &_values;
+    // Libraries by id while the stream is read; the graph gets them as a sorted table at the end.
+    std::map<int32_t, std::string_view> _libraries;
+    std::unordered_map<int32_t, uint32_t> _layoutById;
     size_t _pos = 0;
     size_t _recordCount = 0;
     uint64_t _slotBudget = 0;
 };
 
-} // namespace
+} // namespace detail
 
 NrbfReadResult NrbfReader::Read(std::string_view bytes, const NrbfLimits &limits) {
     NrbfReadResult result;
@@ -513,15 +582,8 @@ NrbfReadResult NrbfReader::Read(std::string_view bytes, const NrbfLimits &limits
         return result;
     }
     NrbfGraph graph;
-    graph._source = bytes;
-    Parser parser(bytes, limits, graph._records, graph._byId, graph._libraries, graph._layouts);
-    try {
-        graph._rootId = parser.ReadHeader();
-        parser.ReadTopLevel();
-        parser.ResolveReferences();
-        if (!graph.Root()) parser.Fail(1, fmt::format("the root object {} does not exist", graph._rootId));
-    } catch (const ReadFailure &failure) {
-        result.error = failure.error;
+    if (auto error = detail::NrbfParser(bytes, limits, graph).Read()) {
+        result.error = std::move(*error);
         return result;
     }
     result.graph = std::move(graph);
