@@ -1,7 +1,10 @@
 // Merged code file: reading a 64 MB core.bytes (8 images of 8 MB) from a file, and parsing it in
 // memory, each beside a plain memcpy of the same bytes into a buffer already in memory. Peak extra memory is reported
 // per run (peak RSS above the RSS before the run, in MB); the goal is no more than one copy of the payloads.
+// Object graph of many small records (200,000 objects of three members, each named by a short string): parsing
+// beside a memcpy of its bytes, with the bytes the graph holds per byte of the file.
 #include "zemra/platform/formats/merge_file_data.h"
+#include "zemra/platform/formats/nrbf_writer.h"
 
 #include "support/temp_dir.h"
 
@@ -10,6 +13,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -108,5 +113,63 @@ BENCHMARK(BM_MergeFileParse)->Unit(benchmark::kMillisecond);
 
 void BM_MergeFileParse_Baseline(benchmark::State &state) { CopyBytes(state); }
 BENCHMARK(BM_MergeFileParse_Baseline)->Unit(benchmark::kMillisecond);
+
+const std::string &SmallRecords() {
+    static const std::string bytes = [] {
+        constexpr int32_t kObjects = 200000;
+        const std::vector<zemra::NrbfMemberSpec> members = {
+            {"value", zemra::NrbfBinaryType::Primitive, zemra::NrbfPrimitiveType::Int32, {}, 0},
+            {"name", zemra::NrbfBinaryType::String, {}, {}, 0},
+            {"next", zemra::NrbfBinaryType::Object, {}, {}, 0}};
+        zemra::NrbfWriter out;
+        out.Header(1);
+        out.ObjectArray(1, kObjects);
+        for (int32_t i = 0; i < kObjects; ++i) out.Reference(i + 2);
+        for (int32_t i = 0; i < kObjects; ++i) {
+            if (i == 0)
+                out.ClassWithMembersAndTypes(2, "Item", members);
+            else
+                out.ClassWithId(i + 2, 2);
+            out.Int32(i);
+            out.ObjectString(kObjects + 2 + i, "item" + std::to_string(i));
+            if (i + 1 < kObjects)
+                out.Reference(i + 3);
+            else
+                out.Null();
+        }
+        out.MessageEnd();
+        return out.Take();
+    }();
+    return bytes;
+}
+
+void BM_NrbfReadSmallRecords(benchmark::State &state) {
+    const std::string &bytes = SmallRecords();
+    size_t held = 0;
+    for (auto _ : state) {
+        zemra::NrbfReadResult read = zemra::NrbfReader::Read(bytes);
+        if (!read.Ok()) {
+            state.SkipWithError(read.error.Text().c_str());
+            break;
+        }
+        held = read.graph->MemoryBytes();
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["graph_per_file_byte"] = static_cast<double>(held) / static_cast<double>(bytes.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_NrbfReadSmallRecords)->Unit(benchmark::kMillisecond);
+
+void BM_NrbfReadSmallRecords_Baseline(benchmark::State &state) {
+    const std::string &bytes = SmallRecords();
+    std::unique_ptr<char[]> copy(new char[bytes.size()]);
+    for (auto _ : state) {
+        std::memcpy(copy.get(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_NrbfReadSmallRecords_Baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
