@@ -4,6 +4,7 @@
 #include "support/fake_sign_in_sdk.h"
 #include "support/sample_project.h"
 #include "support/web_steps.h"
+#include "zemra/base/format.h"
 #include "zemra/boot/auth_sdk_static.h"
 #include "zemra/boot/bridge_initializer.h"
 #include "zemra/boot/game_const_config.h"
@@ -13,6 +14,7 @@
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/hot_update_ui_panel_manager.h"
 #include "zemra/boot/language_type.h"
+#include "zemra/boot/load_on_demand_manager.h"
 #include "zemra/boot/splash_panel.h"
 #include "zemra/boot/static_bg_panel.h"
 #include "zemra/boot/static_main.h"
@@ -23,11 +25,13 @@
 #include "zemra/platform/engine/resources.h"
 #include "zemra/platform/engine/scene_object.h"
 #include "zemra/platform/engine/weak_handle.h"
+#include "zemra/platform/formats/json_value.h"
 #include "zemra/platform/tasks/worker_pool.h"
 #include "zemra/platform/toolkit/ui_input.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zemra {
@@ -74,6 +78,7 @@ public:
 
     // Loads the boot scene and steps the frame that builds it (its first frames come after).
     StaticMain *Boot() {
+        _tips.clear();
         StaticMain::LoadBootScene();
         Engine::Step(1.0f / 60);
         _main = Engine::FindBehaviour<StaticMain>();
@@ -81,11 +86,52 @@ public:
         return _main.Get();
     }
 
+    // After each frame: the tip the boot UI shows, when it changed.
+    void Observe() {
+        auto *ui = Engine::FindBehaviour<HotUpdateUIPanelManager>();
+        if (!ui || !ui->tipText) return;
+        if (_tips.empty() || _tips.back() != ui->tipText->Text()) _tips.push_back(ui->tipText->Text());
+    }
+
+    // A boot text as the built-in table has it for `lang`.
+    static std::string Translation(LanguageType lang, const std::string &key) {
+        static const JsonValue table =
+            JsonValue::Parse(test::ReadFile(fs::path(ZEMRA_SOURCE_DIR) / "content/boot/HotUpdateLang.json"));
+        return table.At(ToString(lang)).At(key).AsString();
+    }
+
+    // The bundles of the published tree: those the boot downloads, and the on-demand pack's.
+    std::vector<fs::path> RemoteBundles() const {
+        std::vector<fs::path> bundles;
+        for (const auto &entry : fs::directory_iterator(_cdn / "1.0.0" / "h1" / "addressable"))
+            if (entry.path().extension() == ".bundle" &&
+                entry.path().filename().string().find("loadondemand_") == std::string::npos)
+                bundles.push_back(entry.path());
+        return bundles;
+    }
+    fs::path PackBundle() const {
+        for (const auto &entry : fs::directory_iterator(_cdn / "1.0.0" / "h1" / "addressable"))
+            if (entry.path().filename().string().find("loadondemand_1") != std::string::npos) return entry.path();
+        return {};
+    }
+    int64_t RemoteBundleBytes() const {
+        int64_t bytes = 0;
+        for (const auto &bundle : RemoteBundles()) bytes += int64_t(fs::file_size(bundle));
+        return bytes;
+    }
+    int BundleRequests() const {
+        int count = 0;
+        for (const auto &request : _server.Requests())
+            if (request.path.ends_with(".bundle")) ++count;
+        return count;
+    }
+
     // Steps frames until the boot asked for "Launch"; the load's handle.
     OperationHandle StepUntilLaunch(double seconds = 30) {
         OperationHandle launch;
         test::StepUntil(
             [&] {
+                Observe();
                 if (StaticMain *main = _main.Get()) launch = main->LaunchOperation();
                 return launch.IsValid();
             },
@@ -148,6 +194,7 @@ public:
 
     test::TempDir _project;
     WeakHandle<StaticMain> _main;
+    std::vector<std::string> _tips;
 };
 
 TEST_F(StaticMainTest, AFirstBootRunsTheThreeStagesAndTheLaunchSceneRunsTheHotLoadedCode) {
@@ -197,6 +244,124 @@ TEST_F(StaticMainTest, ASecondBootWithTheSameFolderDownloadsNothing) {
     Boot();
     ASSERT_TRUE(StepUntilLaunch().IsValid()) << _log.Entries().back().message;
     EXPECT_EQ(FileRequests(), files);
+}
+
+TEST_F(StaticMainTest, EveryTipShowsInTheSelectedLanguage) {
+    PublishSample();
+    for (LanguageType lang : {LanguageType::JA, LanguageType::DE, LanguageType::ZH_CN}) {
+        SCOPED_TRACE(ToString(lang));
+        Restart();
+        SetUp();
+        fs::remove_all(_folders.Persistent());
+        fs::create_directories(_folders.Persistent());
+        PlayerPrefs::SetInt("LanguageType", static_cast<int>(lang));
+        Boot();
+        ASSERT_TRUE(StepUntilLaunch().IsValid()) << Errors();
+        const std::string updating = Translation(lang, "更新中");
+        std::vector<std::string> stages;
+        int downloads = 0;
+        for (const std::string &tip : _tips) {
+            if (tip.starts_with(updating.substr(0, updating.find("{0}"))))
+                ++downloads;
+            else
+                stages.push_back(tip);
+        }
+        EXPECT_EQ(stages, (std::vector<std::string>{
+                              Translation(lang, "获取最新代码信息中"), Translation(lang, "加载代码中"),
+                              Translation(lang, "获取最新资源信息中"), Translation(lang, "等待其他任务中")}));
+        EXPECT_GT(downloads, 0) << "an empty folder downloads the remote bundles";
+    }
+}
+
+TEST_F(StaticMainTest, OnCarrierDataTheBundlesWaitForThePlayersConsent) {
+    struct Case {
+        const char *name;
+        NetworkReachability network;
+        bool asks;
+    } cases[] = {
+        {"wifi", NetworkReachability::ReachableViaLocalAreaNetwork, false},
+        {"carrier", NetworkReachability::ReachableViaCarrierDataNetwork, true},
+    };
+    PublishSample();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        SetUp();
+        fs::remove_all(_folders.Persistent());
+        fs::create_directories(_folders.Persistent());
+        PlayerPrefs::SetInt("LanguageType", static_cast<int>(LanguageType::EN));
+        Application::SetInternetReachability(c.network);
+        const int bundlesBefore = BundleRequests();
+        bool asked = false;
+        Boot();
+        OperationHandle launch;
+        ASSERT_TRUE(test::StepUntil([&] {
+            Observe();
+            asked = asked || Shows(&HotUpdateUIPanelManager::DownloadDialog);
+            launch = _main.Get() ? _main.Get()->LaunchOperation() : launch;
+            return asked || launch.IsValid();
+        }));
+        EXPECT_EQ(asked, c.asks);
+        if (!c.asks) continue;
+        const std::string size = FormatFixed(float(RemoteBundleBytes()) * 9.536743e-7f, 2) + "MB";
+        EXPECT_EQ(UI()->downloadMsg->Text(), "An update of " + size + " must be downloaded. Continue on mobile data?");
+        // Not answering is declining: nothing is fetched and the game does not start.
+        for (int i = 0; i < 120; ++i) Engine::Step(1.0f / 60);
+        EXPECT_EQ(BundleRequests(), bundlesBefore);
+        EXPECT_FALSE(_main.Get()->LaunchOperation().IsValid());
+        UIInput::ClickPath("Main/DownloadDialog/btn");
+        ASSERT_TRUE(StepUntilLaunch().IsValid()) << Errors();
+        EXPECT_FALSE(Shows(&HotUpdateUIPanelManager::DownloadDialog));
+        EXPECT_GT(BundleRequests(), bundlesBefore);
+    }
+}
+
+TEST_F(StaticMainTest, TheBundlesDownloadWithTheirProgressAndSizeShownAndOnDemandPacksAreSetAside) {
+    PublishSample();
+    PlayerPrefs::SetInt("LanguageType", static_cast<int>(LanguageType::EN));
+    // The largest remote bundle arrives in pieces, so the progress moves between frames.
+    fs::path largest;
+    for (const auto &bundle : RemoteBundles())
+        if (largest.empty() || fs::file_size(bundle) > fs::file_size(largest)) largest = bundle;
+    _server.Route("/1.0.0/h1/addressable/" + largest.filename().string(),
+                  test::ServedResponse::Body(test::ReadFile(largest)).Drip(256, 0.01));
+    Boot();
+    std::vector<float> bar;
+    OperationHandle launch;
+    ASSERT_TRUE(test::StepUntil(
+        [&] {
+            Observe();
+            if (auto *ui = Engine::FindBehaviour<HotUpdateUIPanelManager>();
+                ui && ui->ProgressBar && ui->ProgressBar->Visible())
+                bar.push_back(float(ui->ProgressBar->Value()));
+            launch = _main.Get() ? _main.Get()->LaunchOperation() : launch;
+            return launch.IsValid();
+        },
+        30))
+        << Errors();
+    const int64_t total = RemoteBundleBytes();
+    EXPECT_EQ(UI()->_needDownloadSize, total);
+    const std::string mb = FormatFixed(float(total) * 9.536743e-7f, 2) + "MB";
+    EXPECT_EQ(_tips.at(_tips.size() - 2), "Updating " + mb + " / " + mb) << "before the last tip";
+    std::vector<std::string> steps; // the catalog stage's "progress 0.37" lines
+    for (const auto &entry : _log.Entries())
+        if (entry.message.starts_with("progress ")) steps.push_back(entry.message.substr(9));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_GT(steps.size(), 2u) << "the progress moved while the bundle arrived";
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    for (int i = 0; i < 10; ++i) Engine::Step(1.0f / 60); // the bar's last 0.1 s tween
+    EXPECT_FLOAT_EQ(UI()->ProgressBar->Value(), 1);
+    for (const auto &bundle : RemoteBundles())
+        EXPECT_EQ(_server.RequestCount("/1.0.0/h1/addressable/" + bundle.filename().string()), 1) << bundle;
+
+    // The pack's bundle is filed for the game to fetch later, not downloaded.
+    EXPECT_TRUE(LogHas("LoadOnDemandManager : new need download id : 1"));
+    auto pack = LoadOnDemandManager::GetOnDemandById(1);
+    ASSERT_TRUE(pack);
+    EXPECT_EQ(pack->state, LoadOnDemand::State::UnDownload);
+    EXPECT_EQ(pack->TotalBytes, int64_t(fs::file_size(PackBundle())));
+    EXPECT_EQ(_server.RequestCount("/1.0.0/h1/addressable/" + PackBundle().filename().string()), 0);
 }
 
 TEST_F(StaticMainTest, WithoutHotUpdateNoStageRunsAndTheLaunchFollowsTheVerdict) {
