@@ -25,7 +25,6 @@
 #include "zemra/platform/engine/web_client.h"
 #include "zemra/platform/formats/json_value.h"
 #include "zemra/platform/formats/md5.h"
-#include "zemra/platform/tasks/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -104,9 +103,9 @@ bool RunFirstStage(const Cdn &cdn, const std::string &persistent, double &longes
     while (!request->CompletedFinished()) {
         if (fps > 0) {
             next += period;
-            std::this_thread::sleep_until(next);
+            WebClient::WaitUntil(next); // a capped frame loop's idle time
         } else {
-            WebClient::Wait(WorkerPool::InFlight() > 0 ? 1 : 5);
+            WebClient::Wait(5);
         }
         auto start = Clock::now();
         Engine::Step(fps > 0 ? 1.0f / static_cast<float>(fps) : 1.0f / 60);

@@ -23,7 +23,6 @@
 #include "zemra/platform/engine/screen.h"
 #include "zemra/platform/engine/time.h"
 #include "zemra/platform/engine/web_client.h"
-#include "zemra/platform/tasks/worker_pool.h"
 
 #include <unistd.h>
 
@@ -31,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 using namespace zemra;
 namespace fs = std::filesystem;
@@ -160,9 +158,9 @@ int main(int argc, char **argv) {
         if (!status) {
             // Uncapped frames go as fast as the transfers and worker jobs in flight allow, so a
             // frame count means the same on a busy machine as on an idle one.
-            if (options.uncapped && WorkerPool::InFlight() > 0) WorkerPool::WaitForCompletion(1);
-            else if (options.uncapped) WebClient::Wait(1);
-            else std::this_thread::sleep_until(start + std::chrono::duration<float>(fixedDelta));
+            if (options.uncapped) WebClient::Wait(1);
+            else WebClient::WaitUntil(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<float>(fixedDelta)));
         }
     }
     PlayerPrefs::Save();

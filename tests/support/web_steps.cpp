@@ -2,7 +2,6 @@
 
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/web_client.h"
-#include "zemra/platform/tasks/worker_pool.h"
 
 #include <chrono>
 
@@ -12,7 +11,7 @@ bool StepUntil(const std::function<bool()> &condition, double seconds, float dt)
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        WebClient::Wait(WorkerPool::InFlight() > 0 ? 2 : 20); // worker completions do not wake the sockets
+        WebClient::Wait(20); // worker completions wake it too
         Engine::Step(dt);
     }
     return true;

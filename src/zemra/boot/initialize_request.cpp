@@ -67,6 +67,11 @@ std::string LocalHash(const std::string &path) {
 
 std::shared_ptr<AheadHash> HashAhead(const std::string &path) {
     auto slot = std::make_shared<AheadHash>();
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        slot->ready = true; // no file to hash (a first start): known now, without a frame's wait
+        return slot;
+    }
     WorkerPool::Run([slot, path] { slot->hash = LocalHash(path); },
                     [slot](std::exception_ptr error) {
                         slot->error = error;
@@ -100,12 +105,15 @@ int64_t FreeBytes(const std::string &folder) {
 
 // A download started ahead leaves the stale copy in place: it commits by rename at its own turn,
 // so a failure earlier in the list keeps every later file as it was. Its body may not pass the
-// listed size (else the file cap) nor eat into the free-space reserve.
-void StartDownload(Entry &entry) {
+// listed size (else the file cap) nor eat into the free-space reserve, counting the listed sizes
+// of the downloads started ahead (`promised`). Without room, a download ahead is not started (it
+// is tried again at its turn, when nothing else is promised); at its turn, the reason is kept.
+void StartDownload(Entry &entry, int64_t promised, bool ahead) {
     int64_t limit = entry.info->size ? *entry.info->size : HotUpdateLimits::MaxFileBytes;
     if (int64_t free = FreeBytes(HotUpdateManager::DownloadDataPath); free >= 0) {
-        int64_t room = free - HotUpdateLimits::FreeSpaceReserve;
+        int64_t room = free - HotUpdateLimits::FreeSpaceReserve - promised;
         if (room < (entry.info->size ? *entry.info->size : 1)) {
+            if (ahead) return;
             entry.startError = "not enough free space in " + HotUpdateManager::DownloadDataPath + " for " +
                                entry.info->fileName + ": " + std::to_string(free) + " bytes free, " +
                                std::to_string(HotUpdateLimits::FreeSpaceReserve) + " kept in reserve";
@@ -276,8 +284,9 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
     }
 
     if (!manager->DebugUpdate) {
+        // Preloaded with the debug list: most often done by now, and then taken in this frame.
         auto ver = LightPreloadWebRequestHelper::GetAsync(verUrl);
-        co_await detail::WebDone(ver);
+        if (!ver->IsDone()) co_await detail::WebDone(ver);
         if (WebFailed(*ver)) {
             self->Fail(WebFailureText(*ver));
             LightPreloadWebRequestHelper::Dispose(verUrl);
@@ -371,19 +380,24 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
     for (auto &entry : entries)
         if (uses[entry.path] == 1) entry.ahead = HashAhead(entry.path);
     size_t ahead = 0;
-    int running = 0; // downloads started and not yet consumed
-    auto start = [&](Entry &entry) {
-        StartDownload(entry);
-        if (entry.download) ++running;
+    int running = 0;       // downloads started and not yet consumed
+    int64_t promised = 0;  // their listed sizes
+    auto start = [&](Entry &entry, bool isAhead) {
+        StartDownload(entry, promised, isAhead);
+        if (!entry.download) return false;
+        ++running;
+        promised += entry.info->size.value_or(0);
+        return true;
     };
-    // Starts downloads for the changed entries after the current one, as far as their hashes are known.
+    // Starts downloads for the changed entries after the current one, as far as their hashes are
+    // known and the folder has room; the web layer runs a few at once and queues the rest in order.
     auto fill = [&](size_t from) {
-        for (ahead = std::max(ahead, from); ahead < entries.size() && running < MaxParallelDownloads; ++ahead) {
+        for (ahead = std::max(ahead, from); ahead < entries.size() && running < MaxDownloadsAhead; ++ahead) {
             auto &entry = entries[ahead];
             if (!entry.ahead) continue;
             if (!entry.ahead->ready) break;
             if (entry.download || !entry.startError.empty() || !TakeHash(entry) || !NeedsDownload(entry)) continue;
-            start(entry);
+            if (!start(entry, true)) break;
         }
     };
 
@@ -404,7 +418,7 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
         manager->HasNewDownload = true;
         LogConsole::Info("存在更新 " + entry.info->fileName);
         Files::Delete(entry.path);
-        if (!entry.download && entry.startError.empty()) start(entry);
+        if (!entry.download && entry.startError.empty()) start(entry, false);
         if (!entry.startError.empty()) {
             self->Fail(entry.startError);
             DisposeAll(entries);
@@ -419,6 +433,7 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
             co_await done;
         }
         --running;
+        promised -= entry.info->size.value_or(0);
         std::string failure;
         if (WebFailed(*download)) {
             failure = WebFailureText(*download);

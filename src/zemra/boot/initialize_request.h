@@ -17,17 +17,17 @@ namespace zemra {
 // listed in "debugList.config". A file is copied from the package where it is shipped and
 // downloaded from the CDN where its MD5 differs. Downloads go to a temporary file beside their
 // target, hashed as they arrive, and are renamed into place only when the transfer succeeded and
-// the hash matches; up to MaxParallelDownloads run ahead while results are consumed, logged and
-// reported in list order. What a CDN sends is checked before it is used: version texts are trimmed
-// and must name one folder; a list name that is empty, absolute, has a ".." segment or a control
-// character, or that would land on a file the runtime keeps in the data folder, and a hash that is
-// not 32 hex digits, fail the stage before any file is touched; with a public key set the list must
-// carry a valid signature. Transfers are bounded in size (HotUpdateLimits, a listed "size") and
+// the hash matches; up to MaxDownloadsAhead are started ahead (the web layer runs a few at once)
+// while results are consumed, logged and reported in list order. What a CDN sends is checked
+// before it is used: version texts are trimmed and must name one folder; a list name that is
+// empty, absolute, has a ".." segment or a control character, or that would land on a file the
+// runtime keeps in the data folder, and a hash that is not 32 hex digits, fail the stage before any
+// file is touched; with a public key set the list must carry a valid signature. Transfers are bounded in size (HotUpdateLimits, a listed "size") and
 // rate, and keep a free-space reserve. Temporary files a killed run left are removed at the start.
 // Nothing is retried inside.
 class InitializeRequest : public SingletonRequest<InitializeRequest> {
 public:
-    static constexpr int MaxParallelDownloads = 8;
+    static constexpr int MaxDownloadsAhead = 512;
     static constexpr size_t MaxParallelCopies = 8;
     // The update list goes into the log up to this many bytes.
     static constexpr size_t LoggedListBytes = 4096;

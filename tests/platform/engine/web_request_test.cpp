@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 namespace zemra {
 namespace {
 
@@ -177,19 +181,36 @@ TEST(WebRequestTest, MisuseThrows) {
 }
 
 TEST(WebRequestTest, LimitsConcurrentTransfersAndQueuesTheRestInOrder) {
+    // Each answer waits until the test releases it, so the order does not hang on timing.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int released = 0;
     LoopbackServer server;
-    server.Route("/wait", ServedResponse::Body("ok").Delay(0.2));
+    for (int i = 0; i < 5; ++i)
+        server.Respond("/wait/" + std::to_string(i), [&, i](const test::ReceivedRequest &) {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released > i; });
+            return ServedResponse::Body("ok");
+        });
     WebClient::SetMaxConcurrent(2);
     std::vector<std::shared_ptr<WebRequest>> requests;
     std::vector<int> order;
     for (int i = 0; i < 5; ++i) {
-        requests.push_back(WebRequest::Get(server.Url("/wait")));
+        requests.push_back(WebRequest::Get(server.Url("/wait/" + std::to_string(i))));
         requests.back()->SetCompleted([&order, i](WebRequest &) { order.push_back(i); });
         requests.back()->Send();
     }
     EXPECT_EQ(WebClient::RunningCount(), 2u);
     EXPECT_EQ(WebClient::QueuedCount(), 3u);
-    ASSERT_TRUE(StepUntil([&] { return order.size() == 5; }));
+    // One answer at a time, each delivered before the next is released.
+    for (int i = 0; i < 5; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            released = i + 1;
+        }
+        changed.notify_all();
+        ASSERT_TRUE(StepUntil([&] { return order.size() == static_cast<size_t>(i + 1); }));
+    }
     // The first two finish before the queued ones start.
     EXPECT_LT(std::find(order.begin(), order.end(), 0), std::find(order.begin(), order.end(), 2));
     EXPECT_LT(std::find(order.begin(), order.end(), 1), std::find(order.begin(), order.end(), 4));

@@ -7,6 +7,7 @@
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/web_request.h"
+#include "zemra/platform/tasks/worker_pool.h"
 
 #include <curl/curl.h>
 
@@ -16,8 +17,10 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,7 +30,8 @@
 //   curl transfers   StartCurl (options, protocols, limits), StartQueued, PerformCurl, CurlError
 //   file reads       file:// addresses and plain paths, read off the frame (StartFileRead, ReadFiles)
 //   delivery         Deliver (completions on a later frame), Reset
-//   WebClient        Poll, Wait, SetMaxConcurrent, CloseIdleConnections, Enqueue, Abort, Remove
+//   waiting          Advance (transfers without delivery), the socket wait a worker can wake
+//   WebClient        Poll, Wait, WaitUntil, SetMaxConcurrent, CloseIdleConnections, Enqueue, Abort, Remove
 
 namespace zemra {
 
@@ -42,6 +46,7 @@ struct WebAccess {
     static void Fail(WebRequest &r, std::string error, bool networkError) { r.Fail(std::move(error), networkError); }
     static bool HasFailed(const WebRequest &r) { return r._networkError || r._httpError; }
     static bool Receive(WebRequest &r, const char *data, size_t size) { return r.Receive(data, size); }
+    static bool OpenFile(WebRequest &r) { return r.OpenFile(); }
 
     static size_t OnWrite(char *data, size_t size, size_t count, void *user) {
         auto &r = *static_cast<WebRequest *>(user);
@@ -261,6 +266,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 void StartCurl(const Ptr &request) {
     auto &s = State();
     WebRequest &r = *request;
+    if (!WebAccess::OpenFile(r)) return Finished(request);
     auto &t = WebAccess::Transfer(r);
     CURL *easy = nullptr;
     if (!s.idle.empty()) {
@@ -350,6 +356,7 @@ std::string FilePath(std::string_view url) {
 
 void StartFileRead(const Ptr &request, std::string path) {
     WebRequest &r = *request;
+    if (!WebAccess::OpenFile(r)) return Finished(request);
     auto &t = WebAccess::Transfer(r);
     t.sourcePath = path;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -470,9 +477,50 @@ void Reset() {
     s.polling = false;
 }
 
+// Moves every transfer on as far as it can without waiting; delivers nothing.
+void Advance() {
+    StartQueued();
+    PerformCurl();
+    ReadFiles();
+    StartQueued();
+}
+
+// The multi handle while the main thread sleeps on its sockets in Wait, for the workers' signal.
+// Never destroyed: a worker may signal while the process exits.
+struct Sleeper {
+    std::mutex mutex;
+    CURLM *multi = nullptr;
+};
+
+Sleeper &TheSleeper() {
+    static auto *sleeper = new Sleeper;
+    return *sleeper;
+}
+
+// On a worker, after a job's completion is queued: an uncapped host's wait returns for it.
+void WakeSleeper() {
+    auto &sleeper = TheSleeper();
+    std::lock_guard lock(sleeper.mutex);
+    if (sleeper.multi) curl_multi_wakeup(sleeper.multi);
+}
+
+// Sleeps on the sockets up to `milliseconds`, woken early by a worker's completion.
+void SleepOnSockets(int milliseconds) {
+    auto &sleeper = TheSleeper();
+    {
+        std::lock_guard lock(sleeper.mutex);
+        sleeper.multi = State().multi;
+    }
+    // Checked after the handle is published: a completion queued from here on wakes the poll.
+    if (!WorkerPool::HasCompletion()) curl_multi_poll(State().multi, nullptr, 0, milliseconds, nullptr);
+    std::lock_guard lock(sleeper.mutex);
+    sleeper.multi = nullptr;
+}
+
 const bool registered = ResetRegistry::Register("WebClient", Reset);
 // Every frame delivers what finished (phase 2 of Engine::Step).
 const bool pumped = (Engine::RegisterCompletionPump("web", [] { WebClient::Poll(); }), true);
+const bool signalled = (WorkerPool::SetCompletionSignal(WakeSleeper), true);
 
 } // namespace
 
@@ -481,10 +529,7 @@ void WebClient::Poll() {
     if (s.polling) return; // a completion callback that pumps again
     s.polling = true;
     try {
-        StartQueued();
-        PerformCurl();
-        ReadFiles();
-        StartQueued();
+        Advance();
         Deliver();
     } catch (...) {
         s.polling = false;
@@ -495,9 +540,31 @@ void WebClient::Poll() {
 
 void WebClient::Wait(int milliseconds) {
     auto &s = State();
+    milliseconds = std::max(0, milliseconds);
     bool slotFree = !s.queued.empty() && static_cast<int>(s.running.size()) < s.maxConcurrent;
-    if (!s.finished.empty() || !s.reading.empty() || slotFree || !s.multi || s.running.empty()) return;
-    curl_multi_poll(s.multi, nullptr, 0, std::max(0, milliseconds), nullptr);
+    if (!s.finished.empty() || !s.reading.empty() || slotFree || WorkerPool::HasCompletion()) return;
+    if (s.multi && !s.running.empty()) SleepOnSockets(milliseconds);
+    else if (WorkerPool::InFlight() > 0) WorkerPool::WaitForCompletion(milliseconds);
+}
+
+void WebClient::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    if (Engine::InFrame()) throw ZemraException("WebClient::WaitUntil waits between frames, not inside one");
+    auto &s = State();
+    for (;;) {
+        Advance();
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return;
+        if (!s.reading.empty()) continue; // the next file chunks need no waiting
+        if (!s.multi || s.running.empty()) {
+            std::this_thread::sleep_until(deadline); // nothing can start before the next frame
+            return;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        long due = -1;
+        curl_multi_timeout(s.multi, &due);
+        if (due == 0) continue; // curl has work now (a transfer just added)
+        curl_multi_poll(s.multi, nullptr, 0, static_cast<int>(left), nullptr);
+    }
 }
 
 void WebClient::SetMaxConcurrent(int count) {
@@ -524,6 +591,7 @@ void WebClient::Enqueue(Ptr request) {
     auto &s = State();
     (void)registered;
     (void)pumped;
+    (void)signalled;
     WebAccess::Sequence(*request) = ++s.sequence;
     WebRequest &r = *request;
     if (WebAccess::HasFailed(r)) {

@@ -1,9 +1,11 @@
 // The engine's web transport: one libcurl multi handle for http/https and our own chunked reader for
-// file:// URLs and plain paths, driven by Engine::Step through Poll() once a frame. Completions come
-// in send order on the main thread. Main thread only; ResetForTests disposes every request silently
-// and closes all connections.
+// file:// URLs and plain paths, driven by Engine::Step through Poll() once a frame and, between
+// frames, by the host's idle wait (WaitUntil). Completions come in send order on the main thread,
+// only from Poll. Main thread only; ResetForTests disposes every request silently and closes all
+// connections.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -23,10 +25,17 @@ public:
     static constexpr int MaxRedirects = 8;
 
     static void Poll();
-    // Blocks up to `milliseconds` until a socket has activity; returns at once when Poll has work
-    // that needs no waiting (a finished request, a file chunk, a free slot for a queued request).
-    // For launchers and tests that step frames as fast as the network allows.
+    // Blocks up to `milliseconds` until a socket has activity or a worker-pool completion is ready
+    // (the workers wake it); returns at once when Poll or the pool has work that needs no waiting
+    // (a finished request, a file chunk, a free slot for a queued request, a completion) or when
+    // nothing is in flight. For launchers and tests that step frames as fast as the work allows.
     static void Wait(int milliseconds);
+    // A capped frame loop's idle time until its next frame: waits on the sockets, runs the
+    // transfers, refills free slots from the queue in queue order and reads file chunks until
+    // `deadline`, on the calling (main) thread. Delivers nothing: what finished is handed to its
+    // callers by the next frame's Poll, in send order, as if the frame had done all the work.
+    // Not from inside a frame (throws ZemraException).
+    static void WaitUntil(std::chrono::steady_clock::time_point deadline);
 
     // At least 1; applies to transfers started after the call.
     static void SetMaxConcurrent(int count);

@@ -115,19 +115,21 @@ void WebRequest::SetCompleted(Callback callback) {
 void WebRequest::Send() {
     CheckNotSent();
     _sent = true;
-    if (!_target.empty()) {
-        std::string pattern = (_target.parent_path() / (_target.filename().string() + ".part-XXXXXX")).string();
-        if (_target.parent_path().empty()) pattern = _target.filename().string() + ".part-XXXXXX";
-        int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) {
-            // Completes on the next Poll like any other failure.
-            Fail("Cannot write file " + _target.string() + ": " + std::strerror(errno), true);
-        } else {
-            _tempFile = pattern;
-            _sink = std::make_shared<detail::FileSink>(fd, _target.string());
-        }
-    }
     WebClient::Enqueue(shared_from_this());
+}
+
+bool WebRequest::OpenFile() {
+    if (_target.empty() || _sink) return true;
+    std::string pattern = (_target.parent_path() / (_target.filename().string() + ".part-XXXXXX")).string();
+    if (_target.parent_path().empty()) pattern = _target.filename().string() + ".part-XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Fail("Cannot write file " + _target.string() + ": " + std::strerror(errno), true);
+        return false;
+    }
+    _tempFile = pattern;
+    _sink = std::make_shared<detail::FileSink>(fd, _target.string());
+    return true;
 }
 
 void WebRequest::Abort() {

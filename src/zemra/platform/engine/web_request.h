@@ -116,6 +116,9 @@ private:
     bool Receive(const char *data, size_t size);
     void Fail(std::string error, bool networkError);
     std::string TooLargeText() const;
+    // Creates the temporary file of a file body when its transfer starts (not at Send, so requests
+    // queued for a slot hold no descriptor); false, with the request failed, when it cannot.
+    bool OpenFile();
     // Drops the temporary file and stops what is still to be written into it.
     void CloseFile();
 

@@ -83,6 +83,13 @@ public:
         return _doneCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !_finished.empty(); });
     }
 
+    bool HasCompletion() {
+        std::lock_guard lock(_mutex);
+        return !_finished.empty();
+    }
+
+    void SetSignal(WorkerPool::Signal signal) { _signal.store(signal, std::memory_order_release); }
+
     void WaitIdle() {
         std::unique_lock lock(_mutex);
         _idleCv.wait(lock, [&] { return _unfinished == 0; });
@@ -141,6 +148,11 @@ private:
             lock.lock();
             _finished.push_back(std::move(job));
             _doneCv.notify_all();
+            if (WorkerPool::Signal signal = _signal.load(std::memory_order_acquire)) {
+                lock.unlock();
+                signal();
+                lock.lock();
+            }
             if (after) { // still counted as unfinished, so WaitIdle sees what it queues
                 lock.unlock();
                 after();
@@ -159,6 +171,7 @@ private:
     bool _stopping = false;
     std::atomic<uint64_t> _epoch{0};
     std::atomic<size_t> _inFlight{0}; // Run may be called from a worker (strands)
+    std::atomic<WorkerPool::Signal> _signal{nullptr};
     int _threadCount = DefaultThreadCount();
 };
 
@@ -177,6 +190,8 @@ void detail::RunOnPoolThen(std::function<void()> work, WorkerPool::Done done, st
 }
 void WorkerPool::DeliverCompleted() { ThePool().DeliverCompleted(); }
 bool WorkerPool::WaitForCompletion(int timeoutMs) { return ThePool().WaitForCompletion(timeoutMs); }
+bool WorkerPool::HasCompletion() { return ThePool().HasCompletion(); }
+void WorkerPool::SetCompletionSignal(Signal signal) { ThePool().SetSignal(signal); }
 void WorkerPool::WaitIdle() { ThePool().WaitIdle(); }
 size_t WorkerPool::InFlight() { return ThePool().InFlight(); }
 void WorkerPool::SetThreadCount(int count) { ThePool().SetThreadCount(count); }

@@ -25,6 +25,13 @@ public:
     // Blocks until a completion is ready to deliver or `timeoutMs` passed; true when one is ready.
     // For hosts that step frames as fast as possible and for tests.
     static bool WaitForCompletion(int timeoutMs);
+    // Whether a completion waits for delivery; any thread.
+    static bool HasCompletion();
+    // Runs on the worker after each job's completion is queued, outside the pool's lock, so an
+    // idle wait of the host can wake for it (the web layer installs one when it loads). Any
+    // thread; null removes it.
+    using Signal = void (*)();
+    static void SetCompletionSignal(Signal signal);
     // Blocks until no work is queued or running (completions may still wait for delivery).
     static void WaitIdle();
     // Jobs queued and not yet delivered (main thread's view).
