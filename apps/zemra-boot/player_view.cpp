@@ -2,6 +2,7 @@
 
 #include "zemra/boot/hot_update_check_version.h"
 #include "zemra/boot/hot_update_ui_panel_manager.h"
+#include "zemra/boot/splash_panel.h"
 #include "zemra/boot/static_main.h"
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
@@ -45,8 +46,9 @@ PlayerView::PlayerView(const BootOptions &options, bool terminal) : _options(opt
             line.Set("message", entry.message);
             if (!entry.context.empty()) line.Set("context", entry.context);
             std::printf("%s\n", line.ToJson().c_str());
-        } else if (!_terminal || entry.level != LogLevel::Info) {
-            // On a terminal the player sees the screen, not the log: problems only.
+        } else if (!_terminal || (entry.level != LogLevel::Info && !entry.message.starts_with("===>"))) {
+            // On a terminal the player sees the screen, not the log: problems only (the catalog
+            // stage's "===>" download counts are logged as errors to stand out, not as problems).
             ClearStatus();
             const char *prefix = entry.level == LogLevel::Info ? "" : entry.level == LogLevel::Warning ? "warning: " : "error: ";
             std::printf("%s%s\n", prefix, entry.message.c_str());
@@ -102,15 +104,23 @@ std::optional<int> PlayerView::AfterFrame(float dt) {
             return End(0, "launched; ran the game for " + std::to_string(_gameSeconds) + " s");
         return std::nullopt;
     }
-    if (HotUpdateCheckVersion::VersionCheck == VersionCheckType::StopVersion) {
+    // The splash covers the boot UI for its first seconds: a dialog is asked, and a screen taken,
+    // once the player can see it.
+    const bool splash = Engine::FindBehaviour<SplashPanel>() != nullptr;
+    if (splash && _shots == 0) Screenshot("splash");
+    if (!splash && HotUpdateCheckVersion::VersionCheck == VersionCheckType::StopVersion) {
         Screenshot("stop");
         return End(2, "this app version (" + _options.appVersion + ") may not start any more; update it from " +
                           HotUpdateCheckVersion::appVersionItemUrl);
     }
-    if (auto status = Dialogs()) return status;
+    if (!splash)
+        if (auto status = Dialogs()) return status;
     if (auto *ui = BootUI(); ui && ui->tipText->Text() != _tip) {
         _tip = ui->tipText->Text();
         if (!_terminal) Line("tip: " + _tip);
+    }
+    if (!splash && _tip != _shotTip) {
+        _shotTip = _tip;
         Screenshot("tip");
     }
     if (_terminal) ShowProgress();

@@ -51,7 +51,7 @@ private:
     int64_t _gameFrames = 0;
     double _gameSeconds = 0;
     int _retriesUsed = 0;
-    std::string _tip, _openDialog, _reason;
+    std::string _tip, _shotTip, _reason;
     bool _statusShown = false;
     int _shots = 0;
     std::chrono::steady_clock::time_point _start = std::chrono::steady_clock::now();

@@ -1,5 +1,9 @@
+#include "publisher/publisher.h"
+#include "support/loopback_server.h"
 #include "support/program_run.h"
+#include "support/sample_project.h"
 #include "support/temp_dir.h"
+#include "zemra/platform/formats/json_value.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,47 @@ TEST_F(ZemraBootTest, TheDefaultBootsTheHelloGameAndRunsItsFrames) {
     auto again = Boot("--frames 5");
     EXPECT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(fs::last_write_time(core), written) << "nothing downloaded the second time";
+}
+
+// The hello game published as h1 with its package, then as the hot update h2 (a new greeting, on
+// the CDN only), served by the test: a player of h1 downloads the changed bundle, on carrier data
+// only once asked.
+TEST_F(ZemraBootTest, AHotUpdateOnAServedTreeAsksBeforeDownloadingOnCarrierData) {
+    const fs::path content = _home / "content", cdn = _home / "cdn", package = _home / "package";
+    fs::copy(fs::path(ZEMRA_SOURCE_DIR) / "examples/hello-game/content", content, fs::copy_options::recursive);
+    JsonValue project = JsonValue::Parse(test::ReadFile(fs::path(ZEMRA_BINARY_DIR) / "hello-game/game.json"));
+    project.At("content").Set("folder", content.string());
+    auto publish = [&](const char *hot, std::optional<std::string> packageFolder) {
+        project.Set("hotVersion", hot);
+        std::string error;
+        auto loaded = PublishProject::Load(test::WriteProject(_home.Path(), project).string(), &error);
+        ASSERT_TRUE(loaded) << error;
+        PublishOptions options;
+        options.out = cdn.string();
+        options.package = std::move(packageFolder);
+        auto result = Publisher::Publish(*loaded, options);
+        ASSERT_TRUE(result.ok) << result.error;
+    };
+    publish("h1", package.string());
+    test::WriteFile(content / "Text/greeting.txt", "Hello from the hot update");
+    publish("h2", std::nullopt);
+    test::LoopbackServer server;
+    server.ServeFolder(cdn);
+    const std::string served = "--cdn " + server.Url("/") + " --package " + test::Quoted(package) +
+                               " --reachability carrier --frames 5 --data ";
+
+    auto declined = Boot(served + test::Quoted(_home / "declined"));
+    EXPECT_EQ(declined.status, 1) << declined.output;
+    EXPECT_NE(Reason(declined).find("-- declined: no terminal to ask and no --yes"), std::string::npos)
+        << declined.output;
+    EXPECT_EQ(server.RequestCount("/1.0.0/h2/addressable/hello_text.bundle"), 0);
+
+    auto accepted = Boot("--yes " + served + test::Quoted(_home / "accepted"));
+    EXPECT_EQ(accepted.status, 0) << accepted.output;
+    EXPECT_NE(accepted.output.find("download over mobile data? yes (--yes)"), std::string::npos) << accepted.output;
+    EXPECT_NE(accepted.output.find("hello-game: Hello from the hot update, traveller!"), std::string::npos)
+        << accepted.output;
+    EXPECT_EQ(server.RequestCount("/1.0.0/h2/addressable/hello_text.bundle"), 1);
 }
 
 TEST_F(ZemraBootTest, AStopVerdictEndsWithStatusTwo) {
