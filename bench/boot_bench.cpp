@@ -8,6 +8,7 @@
 // frames per second beside the same stage stepped as fast as possible; and the repeated start with
 // nothing changed (the hash pass) beside hashing the same files with OpenSSL on 8 threads (one
 // thread: the reference line). Each stage run reports its longest frame.
+#include "bulk_files.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "zemra/base/reset_registry.h"
@@ -48,11 +49,6 @@ using namespace zemra;
 constexpr int Concurrent = 8;
 using Clock = std::chrono::steady_clock;
 
-// 500 files spread from 1 KB to 2 MB; any other count: files of about 30 KB.
-size_t FileSize(int count, int i) {
-    return count == 500 ? size_t(1024) << (i % 12) : size_t(30 * 1024) + size_t(i % 7) * 512;
-}
-
 struct Cdn {
     test::TempDir root;
     test::LoopbackServer server;
@@ -62,9 +58,8 @@ struct Cdn {
     explicit Cdn(int count) {
         JsonValue list = JsonValue::NewArray();
         for (int i = 0; i < count; ++i) {
-            std::string name = "f" + std::to_string(i) + ".bin";
-            std::string body(FileSize(count, i), '\0');
-            for (size_t k = 0; k < body.size(); k += 97) body[k] = static_cast<char>(i + k);
+            std::string name = bench::BulkFileName(i);
+            std::string body = bench::BulkFileBody(count, i);
             test::WriteFile(root / ("1.0/v1/" + name), body);
             JsonValue item = JsonValue::NewObject();
             item.Set("fileName", name);

@@ -59,10 +59,22 @@ std::unique_ptr<EmbeddedCdn> EmbeddedCdn::Start(const std::string &project, cons
             return nullptr;
         }
     }
+    auto cdn = Serve((fs::path(cache) / "cdn").string(), error);
+    if (!cdn) return nullptr;
+    cdn->_package = (fs::path(cache) / "package").string();
+    cdn->_publicKey = Ed25519::PublicKeyOf(key);
+    return cdn;
+}
+
+std::unique_ptr<EmbeddedCdn> EmbeddedCdn::Serve(const std::string &root, std::string &error) {
     auto cdn = std::unique_ptr<EmbeddedCdn>(new EmbeddedCdn());
     cdn->_server = std::make_unique<httplib::Server>();
-    if (!cdn->_server->set_mount_point("/", (fs::path(cache) / "cdn").string())) {
-        error = "cannot serve " + (fs::path(cache) / "cdn").string();
+    // One connection per transfer slot for the whole boot, and small answers sent at once (with
+    // Nagle's rule a response written in two pieces waits for the client's delayed acknowledgement).
+    cdn->_server->set_keep_alive_max_count(100000);
+    cdn->_server->set_tcp_nodelay(true);
+    if (!fs::is_directory(root) || !cdn->_server->set_mount_point("/", root)) {
+        error = "cannot serve " + root + ": not a folder";
         return nullptr;
     }
     int port = cdn->_server->bind_to_any_port("127.0.0.1");
@@ -72,8 +84,6 @@ std::unique_ptr<EmbeddedCdn> EmbeddedCdn::Start(const std::string &project, cons
     }
     cdn->_thread = std::make_unique<std::thread>([server = cdn->_server.get()] { server->listen_after_bind(); });
     cdn->_url = "http://127.0.0.1:" + std::to_string(port) + "/";
-    cdn->_package = (fs::path(cache) / "package").string();
-    cdn->_publicKey = Ed25519::PublicKeyOf(key);
     return cdn;
 }
 

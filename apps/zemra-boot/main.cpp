@@ -7,6 +7,7 @@
 // out), 2 bad arguments or a stop verdict. The reason is the last line.
 #include "command-line/command_line.h"
 #include "embedded_cdn.h"
+#include "frame_stats.h"
 #include "linux_bridge.h"
 #include "player_view.h"
 #include "zemra/base/reset_registry.h"
@@ -14,6 +15,7 @@
 #include "zemra/boot/hot_update_const_config.h"
 #include "zemra/boot/hot_update_ui_panel_manager.h"
 #include "zemra/boot/language_type.h"
+#include "zemra/boot/load_on_demand_manager.h"
 #include "zemra/boot/static_main.h"
 #include "zemra/core/zemra_exception.h"
 #include "zemra/platform/engine/application.h"
@@ -52,6 +54,8 @@ void Describe(CLI::App &app, BootOptions &o) {
     app.add_option("--cdn", o.cdn, "CDN base address, ending with a slash (default: the hello game, served here)")
         ->type_name("URL")
         ->check([](const std::string &url) { return url.ends_with('/') ? "" : "must end with a slash"; });
+    app.add_option("--serve", o.serve, "serve this published CDN tree from 127.0.0.1 instead (with --package)")
+        ->type_name("DIR");
     app.add_option("--package", o.package, "the installed package's folder (default: the hello game's)")
         ->type_name("DIR");
     app.add_option("--data", o.data, "persistent data folder (default: under the user's data folder)")->type_name("DIR");
@@ -81,6 +85,7 @@ void Describe(CLI::App &app, BootOptions &o) {
     app.add_option("--screenshots", o.screenshots, "write each boot screen and the game's first screen as PNG")
         ->type_name("DIR");
     app.add_flag("--log-json", o.logJson, "log lines as JSON objects");
+    app.add_flag("--frame-stats", o.frameStats, "print the boot's and the game's frame times at the end");
 }
 
 } // namespace
@@ -100,11 +105,19 @@ int main(int argc, char **argv) {
     if (auto status = line.Parse(argc, argv)) return *status;
     if (options.frames && options.seconds) return line.Fail("--frames and --seconds exclude each other");
     if (!options.cdn.empty() && options.package.empty()) return line.Fail("--cdn needs --package");
+    if (!options.serve.empty() && (options.package.empty() || !options.cdn.empty()))
+        return line.Fail("--serve needs --package and excludes --cdn");
 
     PlayerView view(options, isatty(STDOUT_FILENO) && isatty(STDIN_FILENO));
     std::unique_ptr<EmbeddedCdn> embedded;
     const fs::path exe = ExecutableFolder();
-    if (options.cdn.empty()) {
+    if (!options.serve.empty()) {
+        std::string error;
+        embedded = EmbeddedCdn::Serve(options.serve, error);
+        if (!embedded) return view.Finish(1, error);
+        options.cdn = embedded->Url();
+        view.Line("serving " + options.serve + " at " + options.cdn);
+    } else if (options.cdn.empty()) {
         std::string error;
         embedded = EmbeddedCdn::Start((exe / ".." / "hello-game" / "game.json").lexically_normal().string(),
                                       (HomeFolder("XDG_CACHE_HOME", ".cache") / "hello-game").string(), error);
@@ -148,13 +161,21 @@ int main(int argc, char **argv) {
     const float fixedDelta = 1.0f / static_cast<float>(Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60);
     auto last = std::chrono::steady_clock::now();
     std::optional<int> status;
+    FrameStats frames;
+    bool scanned = false;
     while (!status) {
         auto start = std::chrono::steady_clock::now();
         float dt = fixedDelta;
         if (!options.uncapped) dt = std::chrono::duration<float>(start - last).count();
         last = start;
+        const bool game = view.Launched();
+        const bool arriving = WebClient::RunningCount() + WebClient::QueuedCount() + WebClient::PendingCount() > 0;
         Engine::Step(dt);
         status = view.AfterFrame(dt);
+        const bool scanFrame = !scanned && LoadOnDemandManager::SingleInitIsFinished();
+        scanned = scanned || scanFrame;
+        frames.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), game,
+                   arriving, scanFrame);
         if (!status) {
             // Uncapped frames go as fast as the transfers and worker jobs in flight allow, so a
             // frame count means the same on a busy machine as on an idle one.
@@ -164,6 +185,7 @@ int main(int argc, char **argv) {
         }
     }
     PlayerPrefs::Save();
+    if (options.frameStats) view.Line(frames.Summary());
     const std::string reason = view.Reason();
     ResetRegistry::ResetAll(); // the scene and every layer go down before the server stops
     return view.Finish(*status, reason); // the reason is the last line

@@ -15,8 +15,8 @@ namespace zemra {
 
 struct BootOptions {
     std::string cdn, package, data, version = "1.0.0", language, openId, appVersion = "1.0.0";
-    std::string reachability = "wifi", screenshots, publicKey;
-    bool yes = false, uncapped = false, logJson = false;
+    std::string reachability = "wifi", screenshots, publicKey, serve;
+    bool yes = false, uncapped = false, logJson = false, frameStats = false;
     int retries = 3;
     std::optional<int64_t> frames;
     std::optional<double> seconds;
@@ -32,6 +32,7 @@ public:
     void Line(const std::string &text);
     std::optional<int> AfterFrame(float dt);
     const std::string &Reason() const { return _reason; }
+    bool Launched() const { return _launched; }
     // Prints the reason as the last line; returns the status.
     int Finish(int status, const std::string &reason);
 

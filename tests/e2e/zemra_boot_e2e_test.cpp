@@ -1,9 +1,10 @@
 // zemra-boot against a real nginx serving the game as zemra-publish wrote it: a first boot into an
 // empty folder, a hot update, nginx going away in the middle of a download, and the boot killed at
 // fixed points of a first start.
-#include "e2e/published_game.h"
 #include "support/child_process.h"
 #include "support/nginx_server.h"
+#include "support/program_run.h"
+#include "support/published_game.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -208,6 +209,32 @@ TEST_F(ZemraBootE2ETest, KilledAtAnyPointOfAFirstBootTheNextBootCompletes) {
         EXPECT_EQ(Boot(data, output), 0) << output;
         EXPECT_TRUE(HasLine(output, test::TheGame().launchLine)) << output;
         EXPECT_THAT(_game.CheckPersistent(data), IsEmpty());
+    }
+}
+
+// The launcher's own loopback server can serve a tree published elsewhere (what the benchmarks
+// compare with nginx), and the run ends with its frame times.
+TEST_F(ZemraBootE2ETest, ServesAPublishedTreeItselfAndPrintsFrameTimes) {
+    auto boot =
+        test::ChildProcess::Start({std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-boot", "--serve", _game.Cdn().string(),
+                                   "--package", _game.Package().string(), "--data", _data.string(), "--public-key",
+                                   _game.PublicKey(), "--yes", "--uncapped", "--frames", "5", "--frame-stats"},
+                                  nullptr);
+    ASSERT_TRUE(boot);
+    EXPECT_EQ(boot->Wait(), 0) << boot->Output();
+    EXPECT_TRUE(HasLine(boot->Output(), test::TheGame().launchLine)) << boot->Output();
+    EXPECT_THAT(_game.CheckPersistent(_data), IsEmpty());
+    EXPECT_THAT(
+        LineWith(boot->Output(), "frame times: "),
+        testing::MatchesRegex("frame times: boot [0-9]+ frames, median [0-9.]+ ms, longest [0-9.]+ ms \\(frame "
+                              "[0-9]+\\); files arriving [1-9][0-9]* frames, .*; catalog scan [0-9.]+ ms; game 5 "
+                              "frames, .*"))
+        << boot->Output();
+
+    for (const std::string arguments : {"--serve /tmp", "--serve /tmp --package /tmp --cdn http://x/"}) {
+        auto run = test::RunProgram("zemra-boot", arguments);
+        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
+        EXPECT_TRUE(HasLine(run.output, "--serve needs --package and excludes --cdn")) << run.output;
     }
 }
 

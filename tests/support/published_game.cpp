@@ -1,4 +1,4 @@
-#include "e2e/published_game.h"
+#include "support/published_game.h"
 
 #include "support/program_run.h"
 #include "support/temp_dir.h"
