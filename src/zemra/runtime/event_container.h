@@ -172,8 +172,15 @@ private:
         list.pop_back();
     }
 
+    // Inline for the common end of a dispatch, with nothing deferred.
     void EndDispatch() {
         if (--_inDispatch > 0) return;
+        if (_removeAllEventListeners || HasItems(_toAddEventListeners) || HasItems(_toRemoveEventListeners))
+            ApplyDeferred();
+    }
+    static bool HasItems(const std::shared_ptr<ListenerList> &list) { return list && !list->empty(); }
+
+    [[gnu::noinline]] void ApplyDeferred() {
         if (_removeAllEventListeners) {
             RemoveAllListeners();
             return;
