@@ -8,12 +8,12 @@
 
 #include "zemra/base/type_name.h"
 #include "zemra/core/zemra_exception.h"
+#include "zemra/runtime/detail/idle_stack.h"
 #include "zemra/runtime/object_factory.h"
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace zemra {
 
@@ -51,11 +51,7 @@ public:
 protected:
     Pool() = default;
 
-    std::shared_ptr<T> Pop() {
-        auto obj = std::move(Stack.back());
-        Stack.pop_back();
-        return obj;
-    }
+    std::shared_ptr<T> Pop() { return Stack.PopBack(); }
 
     // Out of line: creating is the slow path, and g++ otherwise guesses a wrong factory class
     // while inlining and reports a false out-of-bounds access.
@@ -64,7 +60,7 @@ protected:
         return Factory->Create(param...);
     }
 
-    std::vector<std::shared_ptr<T>> Stack;
+    detail::IdleStack<T> Stack;
     std::unique_ptr<IObjectFactory<T, P...>> Factory;
 };
 
