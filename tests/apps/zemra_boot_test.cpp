@@ -57,6 +57,7 @@ TEST_F(ZemraBootTest, TheDefaultBootsTheHelloGameAndRunsItsFrames) {
     for (const auto &entry : fs::directory_iterator(_home / "shots"))
         game = game || entry.path().filename().string().ends_with("-game.png");
     EXPECT_TRUE(game) << "the game's first screen";
+    EXPECT_TRUE(fs::exists(_home / "shots" / "01-splash.png")) << "the first screen is the splash";
 
     auto again = Boot("--frames 5");
     EXPECT_EQ(again.status, 0) << again.output;

@@ -76,6 +76,14 @@ public:
         ASSERT_TRUE(result.ok) << result.error;
     }
 
+    // A new process with an empty persistent folder (the published tree and the server stay).
+    void StartOnANewDevice() {
+        Restart();
+        SetUp();
+        fs::remove_all(_folders.Persistent());
+        fs::create_directories(_folders.Persistent());
+    }
+
     // Loads the boot scene and steps the frame that builds it (its first frames come after).
     StaticMain *Boot() {
         _tips.clear();
@@ -250,10 +258,7 @@ TEST_F(StaticMainTest, EveryTipShowsInTheSelectedLanguage) {
     PublishSample();
     for (LanguageType lang : {LanguageType::JA, LanguageType::DE, LanguageType::ZH_CN}) {
         SCOPED_TRACE(ToString(lang));
-        Restart();
-        SetUp();
-        fs::remove_all(_folders.Persistent());
-        fs::create_directories(_folders.Persistent());
+        StartOnANewDevice();
         PlayerPrefs::SetInt("LanguageType", static_cast<int>(lang));
         Boot();
         ASSERT_TRUE(StepUntilLaunch().IsValid()) << Errors();
@@ -285,10 +290,7 @@ TEST_F(StaticMainTest, OnCarrierDataTheBundlesWaitForThePlayersConsent) {
     PublishSample();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Restart();
-        SetUp();
-        fs::remove_all(_folders.Persistent());
-        fs::create_directories(_folders.Persistent());
+        StartOnANewDevice();
         PlayerPrefs::SetInt("LanguageType", static_cast<int>(LanguageType::EN));
         Application::SetInternetReachability(c.network);
         const int bundlesBefore = BundleRequests();
