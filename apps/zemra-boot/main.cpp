@@ -1,10 +1,9 @@
 // zemra-boot: the player-side program. It runs the engine's frame loop with the built-in boot scene
-// (content/boot/Boot.scene), then the game's "Launch" scene. With
-// no --cdn it publishes the hello game into a cache folder and serves it from 127.0.0.1. On a
-// terminal it prints the tips and progress and asks the dialogs as prompts; without one it prints
-// plain log lines and declines a dialog nobody can answer (unless --yes). Exit status: 0 launched
-// (and ran --frames/--seconds), 1 a stage failed and was not retried (or the launch failed or timed
-// out), 2 bad arguments or a stop verdict. The reason is the last line.
+// (content/boot/Boot.scene), then the game's "Launch" scene. With no --cdn it publishes the hello
+// game into a cache folder and serves it from 127.0.0.1. On a terminal it shows the tips and progress
+// and asks the dialogs; without one it prints plain log lines and declines a dialog nobody can answer
+// (unless --yes). Exit status: 0 launched (and ran --frames/--seconds), 1 a stage failed and was not
+// retried (or the launch failed or timed out), 2 bad arguments or a stop verdict; the reason is last.
 #include "command-line/command_line.h"
 #include "embedded_cdn.h"
 #include "frame_stats.h"
