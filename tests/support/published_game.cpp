@@ -76,24 +76,31 @@ std::string PublishedGame::HotPath() const {
     return "/" + version + "/" + ReadFile(_cdn / version / "ver.config") + "/";
 }
 
+JsonValue PublishedGame::LiveJson(const std::string &name) const {
+    return JsonValue::Parse(ReadFile(_cdn.string() + HotPath() + name));
+}
+
+namespace {
+
+// The `key` and `value` fields of each element of `items`.
+std::map<std::string, std::string> Pairs(const JsonValue &items, const char *key, const char *value) {
+    std::map<std::string, std::string> pairs;
+    for (const auto &item : items.Elements()) pairs[item.At(key).AsString()] = item.At(value).AsString();
+    return pairs;
+}
+
+} // namespace
+
 std::map<std::string, std::string> PublishedGame::Listed() const {
-    std::map<std::string, std::string> listed;
-    const JsonValue list = JsonValue::Parse(ReadFile(_cdn.string() + HotPath() + "updateList.json"));
-    for (const auto &entry : list.At("list").Elements())
-        listed[entry.At("fileName").AsString()] = entry.At("hash").AsString();
-    return listed;
+    return Pairs(LiveJson("updateList.json").At("list"), "fileName", "hash");
 }
 
 std::map<std::string, std::string> PublishedGame::Bundles() const {
-    std::map<std::string, std::string> bundles;
-    const JsonValue catalog = JsonValue::Parse(ReadFile(_cdn.string() + HotPath() + "addressable/catalog.json"));
-    for (const auto &bundle : catalog.At("bundles").Elements())
-        bundles[bundle.At("name").AsString()] = bundle.At("hash").AsString();
-    return bundles;
+    return Pairs(LiveJson("addressable/catalog.json").At("bundles"), "name", "hash");
 }
 
 std::string PublishedGame::BundleOf(const std::string &key) const {
-    const JsonValue catalog = JsonValue::Parse(ReadFile(_cdn.string() + HotPath() + "addressable/catalog.json"));
+    const JsonValue catalog = LiveJson("addressable/catalog.json");
     for (const auto &entry : catalog.At("entries").Elements())
         if (entry.At("key").AsString() == key && entry.At("bundles").Count() > 0)
             return entry.At("bundles").At(size_t(0)).AsString();

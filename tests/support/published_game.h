@@ -60,6 +60,9 @@ public:
     std::vector<std::string> CheckPersistent(const std::filesystem::path &data, bool earlierBundles = false) const;
 
 private:
+    // A JSON file of the live hot version's folder.
+    JsonValue LiveJson(const std::string &name) const;
+
     std::filesystem::path _folder, _content, _cdn, _package, _key;
     JsonValue _project;
     std::string _publicKey;
