@@ -155,10 +155,10 @@ void BM_NginxFirstBoot(benchmark::State &state) { FirstBoot(state, false); }
 void BM_NginxFirstBoot_Baseline(benchmark::State &state) { FirstBootBaseline(state, false); }
 void BM_EmbeddedFirstBoot(benchmark::State &state) { FirstBoot(state, true); }
 void BM_EmbeddedFirstBoot_Baseline(benchmark::State &state) { FirstBootBaseline(state, true); }
-BENCHMARK(BM_NginxFirstBoot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_NginxFirstBoot_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_EmbeddedFirstBoot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_EmbeddedFirstBoot_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_NginxFirstBoot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_NginxFirstBoot_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_EmbeddedFirstBoot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_EmbeddedFirstBoot_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The second boot: every file present and current.
 void RepeatBoot(benchmark::State &state, bool embedded) {
