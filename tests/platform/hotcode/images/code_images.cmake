@@ -7,5 +7,7 @@ zemra_code_image(TestThrowing PACKAGE_DIR ${package} SOURCES ${dir}/throwing_ima
 zemra_code_image(TestNoEntry PACKAGE_DIR ${package} SOURCES ${dir}/no_entry_image.cpp)
 zemra_code_image(TestHanging PACKAGE_DIR ${package} SOURCES ${dir}/hanging_image.cpp)
 zemra_code_image(TestCrashing PACKAGE_DIR ${package} SOURCES ${dir}/crashing_image.cpp)
-add_dependencies(platform_hotcode_tests TestGood_package TestThrowing_package TestNoEntry_package TestHanging_package
-                 TestCrashing_package)
+if(TARGET platform_hotcode_tests) # not in the thread-sanitizer build
+    add_dependencies(platform_hotcode_tests TestGood_package TestThrowing_package TestNoEntry_package
+                     TestHanging_package TestCrashing_package)
+endif()
