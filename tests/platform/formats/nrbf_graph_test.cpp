@@ -26,9 +26,9 @@ std::string ManyRecords(const std::function<void(NrbfWriter &, int32_t)> &item,
 }
 
 // What the graph holds for a file of many small records stays a few times the file's size, counted from the
-// graph's own tables (the sanitizers inflate the process's memory). A record costs 36 bytes with its entry in
+// graph's own tables (the sanitizers inflate the process's memory). A record costs 40 bytes with its entry in
 // the id index and a value 8, against 15 bytes for a short string and 28 for an object of three members here:
-// about 3x and 2.5x. 4x leaves room for other small records while still failing a layout that gives each
+// about 3.3x and 2.6x. 4x leaves room for other small records while still failing a layout that gives each
 // record its own containers (13x and 23x on these files).
 TEST(NrbfGraphTest, HoldsAFewTimesTheFileForManySmallRecords) {
     const std::vector<NrbfMemberSpec> members = {{"value", NrbfBinaryType::Primitive, NrbfPrimitiveType::Int32, {}, 0},

@@ -143,8 +143,8 @@ size_t FixedSize(NrbfPrimitiveType type) {
 
 const NrbfRecord *NrbfGraph::Find(int32_t id) const {
     auto found = std::lower_bound(_byId.begin(), _byId.end(), id,
-                                  [this](uint32_t index, int32_t wanted) { return _records[index].id < wanted; });
-    return found == _byId.end() || _records[*found].id != id ? nullptr : &_records[*found];
+                                  [](const IdEntry &entry, int32_t wanted) { return entry.id < wanted; });
+    return found == _byId.end() || found->id != id ? nullptr : &_records[found->record];
 }
 
 const NrbfRecord *NrbfGraph::Resolve(const NrbfValue &value) const {

@@ -207,8 +207,13 @@ private:
     int32_t _rootId = 0;
     std::vector<NrbfRecord> _records;
     std::vector<NrbfValue> _values;
-    // Indices of the records with a positive id, sorted by id once the stream is read.
-    std::vector<uint32_t> _byId;
+    // The records with a positive id, sorted by id once the stream is read. The id is kept beside the index
+    // so that a lookup walks this table only, not the records.
+    struct IdEntry {
+        int32_t id = 0;
+        uint32_t record = 0;
+    };
+    std::vector<IdEntry> _byId;
     std::vector<NrbfClassLayout> _layouts;
     std::vector<NrbfMember> _members;
     std::vector<BinaryArrayShape> _shapes;

@@ -127,12 +127,11 @@ private:
     // its offset, as if it had been caught when it was read.
     std::optional<NrbfError> IndexIds() {
         auto &byId = _graph._byId;
-        std::sort(byId.begin(), byId.end(), [this](uint32_t a, uint32_t b) {
-            return _records[a].id != _records[b].id ? _records[a].id < _records[b].id : a < b;
-        });
+        std::sort(byId.begin(), byId.end(),
+                  [](const auto &a, const auto &b) { return a.id != b.id ? a.id < b.id : a.record < b.record; });
         uint32_t second = std::numeric_limits<uint32_t>::max();
         for (size_t i = 1; i < byId.size(); ++i)
-            if (_records[byId[i]].id == _records[byId[i - 1]].id) second = std::min(second, byId[i]);
+            if (byId[i].id == byId[i - 1].id) second = std::min(second, byId[i].record);
         if (second == std::numeric_limits<uint32_t>::max()) return std::nullopt;
         const NrbfRecord &record = _records[second];
         return NrbfError{record.offset, fmt::format("object id {} is defined twice", record.id)};
@@ -242,7 +241,7 @@ private:
         record.offset = static_cast<uint32_t>(start);
         record.parent = parent;
         int32_t index = static_cast<int32_t>(_records.size());
-        if (id > 0) _graph._byId.push_back(static_cast<uint32_t>(index)); // checked for duplicates by IndexIds
+        if (id > 0) _graph._byId.push_back({id, static_cast<uint32_t>(index)}); // duplicates: see IndexIds
         _records.push_back(record);
         return index;
     }
