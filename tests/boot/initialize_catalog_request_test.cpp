@@ -166,6 +166,19 @@ TEST_F(InitializeCatalogRequestTest, AnInterruptedDownloadIsResumedOnTheNextStar
     EXPECT_TRUE(_user->asked.empty());
 }
 
+TEST_F(InitializeCatalogRequestTest, TheTemporaryCopyOfAMarkKilledWhileWrittenIsRemovedOnTheNextStart) {
+    PublishGame("h1");
+    ASSERT_EQ(RunStages()->result(), Request::Result::Success);
+    const std::string temporary = InitializeCatalogRequest::IncompleteMarkPath() + ".tmp";
+    Files::WriteAllText(temporary, "bundles of the catalogs");
+    Restart();
+    _user = std::make_shared<test::ScriptedUserOperation>();
+    ASSERT_EQ(RunStages()->result(), Request::Result::Success);
+    EXPECT_FALSE(Files::Exists(temporary));
+    EXPECT_FALSE(Marked());
+    EXPECT_TRUE(_user->asked.empty());
+}
+
 TEST_F(InitializeCatalogRequestTest, ABundleThatFailsItsHashFailsTheStageAndIsNotCached) {
     PublishGame("h1");
     std::string bytes = test::ReadFile(CdnBundlePath("r0.bundle"));

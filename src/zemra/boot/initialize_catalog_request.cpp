@@ -118,6 +118,8 @@ Task<> InitializeCatalogRequest::RuntimeInitializeAsync(std::shared_ptr<Initiali
     LogConsole::Info("AssetManager 初始化完成");
 
     const std::string mark = IncompleteMarkPath();
+    // A start killed while it wrote the mark leaves the mark's temporary copy, which no later write may replace.
+    Files::Delete(mark + ".tmp");
     const bool interrupted = Files::Exists(mark);
     if (!manager->HasNewDownload && !interrupted) {
         LoadOnDemandManager::SingleInit();
