@@ -82,13 +82,12 @@ struct FrameTimes {
 
 // One boot into `data`; false when it did not launch. Keeps the longest frames seen in `times`.
 bool Boot(const Tree &tree, const fs::path &data, bool embedded, FrameTimes &times) {
-    std::vector<std::string> argv = {std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-boot"};
+    std::vector<std::string> argv = tree.game.BootCommand(data);
     if (embedded)
         argv.insert(argv.end(), {"--serve", tree.game.Cdn().string()});
     else
         argv.insert(argv.end(), {"--cdn", tree.nginx.Url("/")});
-    argv.insert(argv.end(), {"--package", tree.game.Package().string(), "--data", data.string(), "--public-key",
-                             tree.game.PublicKey(), "--yes", "--uncapped", "--frames", "1", "--frame-stats"});
+    argv.insert(argv.end(), {"--yes", "--uncapped", "--frames", "1", "--frame-stats"});
     std::string error;
     auto boot = test::ChildProcess::Start(argv, &error);
     if (!boot || boot->Wait() != 0) return false;

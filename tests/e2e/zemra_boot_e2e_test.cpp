@@ -49,18 +49,8 @@ public:
 
     std::unique_ptr<test::ChildProcess> StartBoot(const fs::path &data,
                                                   std::vector<std::string> extra = {"--uncapped"}) {
-        std::vector<std::string> argv = {std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-boot",
-                                         "--cdn",
-                                         _nginx.Url("/"),
-                                         "--package",
-                                         _game.Package().string(),
-                                         "--data",
-                                         data.string(),
-                                         "--public-key",
-                                         _game.PublicKey(),
-                                         "--yes",
-                                         "--frames",
-                                         "120"};
+        std::vector<std::string> argv = _game.BootCommand(data);
+        argv.insert(argv.end(), {"--cdn", _nginx.Url("/"), "--yes", "--frames", "120"});
         argv.insert(argv.end(), extra.begin(), extra.end());
         std::string error;
         auto boot = test::ChildProcess::Start(argv, &error);
@@ -215,11 +205,9 @@ TEST_F(ZemraBootE2ETest, KilledAtAnyPointOfAFirstBootTheNextBootCompletes) {
 // The launcher's own loopback server can serve a tree published elsewhere (what the benchmarks
 // compare with nginx), and the run ends with its frame times.
 TEST_F(ZemraBootE2ETest, ServesAPublishedTreeItselfAndPrintsFrameTimes) {
-    auto boot =
-        test::ChildProcess::Start({std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-boot", "--serve", _game.Cdn().string(),
-                                   "--package", _game.Package().string(), "--data", _data.string(), "--public-key",
-                                   _game.PublicKey(), "--yes", "--uncapped", "--frames", "5", "--frame-stats"},
-                                  nullptr);
+    std::vector<std::string> argv = _game.BootCommand(_data);
+    argv.insert(argv.end(), {"--serve", _game.Cdn().string(), "--yes", "--uncapped", "--frames", "5", "--frame-stats"});
+    auto boot = test::ChildProcess::Start(argv, nullptr);
     ASSERT_TRUE(boot);
     EXPECT_EQ(boot->Wait(), 0) << boot->Output();
     EXPECT_TRUE(HasLine(boot->Output(), test::TheGame().launchLine)) << boot->Output();

@@ -71,6 +71,16 @@ std::string PublishedGame::Publish(bool package) {
     return run.status == 0 ? "" : run.output;
 }
 
+std::vector<std::string> PublishedGame::BootCommand(const fs::path &data) const {
+    return {std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-boot",
+            "--package",
+            _package.string(),
+            "--public-key",
+            _publicKey,
+            "--data",
+            data.string()};
+}
+
 std::string PublishedGame::HotPath() const {
     const std::string version = _project.At("version").AsString();
     return "/" + version + "/" + ReadFile(_cdn / version / "ver.config") + "/";

@@ -42,6 +42,10 @@ public:
     // Runs zemra-publish, writing the package folder too when asked; empty, or its output when it failed.
     std::string Publish(bool package);
 
+    // zemra-boot with this game's package and public key, booting into `data` (the source, --cdn or
+    // --serve, is the caller's to add).
+    std::vector<std::string> BootCommand(const std::filesystem::path &data) const;
+
     const std::filesystem::path &Cdn() const { return _cdn; }
     const std::filesystem::path &Package() const { return _package; }
     const std::string &PublicKey() const { return _publicKey; }
