@@ -1,6 +1,7 @@
 // Event dispatch (EventManager, EventContainer) against the same work done by hand (find the
 // handlers of the event's key in an unordered_map, then call each; a plain loop over a vector of
-// std::function is the reference line), and pool take/recycle of 64-byte objects against new/delete. The "allocs"
+// std::function is the reference line), and pool take/recycle of 64-byte objects against new/delete
+// (make_shared, the same shared handle without a pool, is the registry's reference line). The "allocs"
 // counters count global operator new calls per operation in the measured loop (after warm-up).
 #include "zemra/runtime/event_container.h"
 #include "zemra/runtime/event_manager.h"
@@ -87,10 +88,41 @@ void CallKeyed(const KeyedHandlers &table, const EventArgs &args) {
     for (const auto &handler : found->second) handler(args);
 }
 
+void CallAll(const std::vector<std::function<void(const EventArgs &)>> &handlers, const EventArgs &args) {
+    for (const auto &handler : handlers) handler(args);
+}
+
 void AddReceivers(EventManager &manager, std::vector<Receiver> &receivers, int64_t &sum) {
     for (auto &receiver : receivers)
         manager.Add(&receiver, EventType,
                     EventAction([&sum](EventArgs *args) { sum += static_cast<IntEventArgs *>(args)->Value(); }));
+}
+
+// Each iteration sends the same arguments through `send` (once before measuring, to warm up).
+template <typename Send> void SendFixed(benchmark::State &state, const int64_t &sum, Send send) {
+    IntEventArgs args(1);
+    send(args);
+    int64_t before = allocations;
+    for (auto _ : state) {
+        send(args);
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportAllocations(state, before);
+}
+
+// Each iteration takes the arguments from their pool and sends them through `send`, which sees to
+// their return (the managers offer them back; the hand-written loops recycle them).
+template <typename Send> void SendPooled(benchmark::State &state, const int64_t &sum, Send send) {
+    auto &pool = PooledIntArgs::Shared();
+    pool.Recycle(pool.Allocate());
+    int64_t before = allocations;
+    for (auto _ : state) {
+        auto args = pool.Allocate();
+        args->SetValue(1);
+        send(args);
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportAllocations(state, before);
 }
 
 void BM_EventDispatch(benchmark::State &state) {
@@ -98,38 +130,19 @@ void BM_EventDispatch(benchmark::State &state) {
     EventManager manager;
     std::vector<Receiver> receivers(static_cast<size_t>(state.range(0)));
     AddReceivers(manager, receivers, sum);
-    IntEventArgs args(1);
-    manager.Send(EventType, &args);
-    int64_t before = allocations;
-    for (auto _ : state) {
-        manager.Send(EventType, &args);
-        benchmark::DoNotOptimize(sum);
-    }
-    ReportAllocations(state, before);
+    SendFixed(state, sum, [&](IntEventArgs &args) { manager.Send(EventType, &args); });
 }
 
 void BM_EventDispatch_Baseline(benchmark::State &state) {
     int64_t sum = 0;
     auto table = KeyedBaselineHandlers(static_cast<int>(state.range(0)), sum);
-    IntEventArgs args(1);
-    int64_t before = allocations;
-    for (auto _ : state) {
-        CallKeyed(table, args);
-        benchmark::DoNotOptimize(sum);
-    }
-    ReportAllocations(state, before);
+    SendFixed(state, sum, [&](IntEventArgs &args) { CallKeyed(table, args); });
 }
 
 void BM_EventDispatch_Reference(benchmark::State &state) {
     int64_t sum = 0;
     auto handlers = BaselineHandlers(static_cast<int>(state.range(0)), sum);
-    IntEventArgs args(1);
-    int64_t before = allocations;
-    for (auto _ : state) {
-        for (const auto &handler : handlers) handler(args);
-        benchmark::DoNotOptimize(sum);
-    }
-    ReportAllocations(state, before);
+    SendFixed(state, sum, [&](IntEventArgs &args) { CallAll(handlers, args); });
 }
 
 void BM_EventDispatchPooledArgs(benchmark::State &state) {
@@ -137,48 +150,27 @@ void BM_EventDispatchPooledArgs(benchmark::State &state) {
     EventManager manager;
     std::vector<Receiver> receivers(static_cast<size_t>(state.range(0)));
     AddReceivers(manager, receivers, sum);
-    auto &pool = PooledIntArgs::Shared();
-    pool.Recycle(pool.Allocate());
-    int64_t before = allocations;
-    for (auto _ : state) {
-        auto args = pool.Allocate();
-        args->SetValue(1);
-        manager.Send(EventType, args.get());
-        benchmark::DoNotOptimize(sum);
-    }
-    ReportAllocations(state, before);
+    SendPooled(state, sum, [&](std::shared_ptr<PooledIntArgs> &args) { manager.Send(EventType, args.get()); });
 }
 
 void BM_EventDispatchPooledArgs_Baseline(benchmark::State &state) {
     int64_t sum = 0;
     auto table = KeyedBaselineHandlers(static_cast<int>(state.range(0)), sum);
     auto &pool = PooledIntArgs::Shared();
-    pool.Recycle(pool.Allocate());
-    int64_t before = allocations;
-    for (auto _ : state) {
-        auto args = pool.Allocate();
-        args->SetValue(1);
+    SendPooled(state, sum, [&](std::shared_ptr<PooledIntArgs> &args) {
         CallKeyed(table, *args);
         pool.Recycle(std::move(args));
-        benchmark::DoNotOptimize(sum);
-    }
-    ReportAllocations(state, before);
+    });
 }
 
 void BM_EventDispatchPooledArgs_Reference(benchmark::State &state) {
     int64_t sum = 0;
     auto handlers = BaselineHandlers(static_cast<int>(state.range(0)), sum);
     auto &pool = PooledIntArgs::Shared();
-    pool.Recycle(pool.Allocate());
-    int64_t before = allocations;
-    for (auto _ : state) {
-        auto args = pool.Allocate();
-        args->SetValue(1);
-        for (const auto &handler : handlers) handler(*args);
+    SendPooled(state, sum, [&](std::shared_ptr<PooledIntArgs> &args) {
+        CallAll(handlers, *args);
         pool.Recycle(std::move(args));
-        benchmark::DoNotOptimize(sum);
-    }
-    ReportAllocations(state, before);
+    });
 }
 
 void BM_EventContainerSend(benchmark::State &state) {
@@ -186,14 +178,7 @@ void BM_EventContainerSend(benchmark::State &state) {
     EventContainer<IntEventArgs> container;
     for (int i = 0; i < state.range(0); ++i)
         container.AddListener(EventType, [&sum](IntEventArgs *args) { sum += args->Value(); });
-    IntEventArgs args(1);
-    container.SendEvent(EventType, &args);
-    int64_t before = allocations;
-    for (auto _ : state) {
-        container.SendEvent(EventType, &args);
-        benchmark::DoNotOptimize(sum);
-    }
-    ReportAllocations(state, before);
+    SendFixed(state, sum, [&](IntEventArgs &args) { container.SendEvent(EventType, &args); });
 }
 
 void BM_EventContainerSend_Baseline(benchmark::State &state) { BM_EventDispatch_Baseline(state); }
@@ -279,10 +264,17 @@ void BM_ObjectPoolGetRecycle_Baseline(benchmark::State &state) {
         state, [] { return new Pooled64(); }, [](Pooled64 *o) { delete o; });
 }
 
+// Without a pool but under the same shared handle the pool hands out: one allocation per object.
+void BM_ObjectPoolGetRecycle_Reference(benchmark::State &state) {
+    TakeAndRecycle(
+        state, [] { return std::make_shared<Pooled64>(); }, [](std::shared_ptr<Pooled64> o) { o.reset(); });
+}
+
 BENCHMARK(BM_PoolTakeRecycle)->Arg(1)->Arg(64);
 BENCHMARK(BM_PoolTakeRecycle_Baseline)->Arg(1)->Arg(64);
 BENCHMARK(BM_ObjectPoolGetRecycle)->Arg(1)->Arg(64);
 BENCHMARK(BM_ObjectPoolGetRecycle_Baseline)->Arg(1)->Arg(64);
+BENCHMARK(BM_ObjectPoolGetRecycle_Reference)->Arg(1)->Arg(64);
 
 } // namespace
 } // namespace zemra
