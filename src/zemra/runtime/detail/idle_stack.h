@@ -20,7 +20,7 @@ public:
     void push_back(std::shared_ptr<T> &&obj) {
         if (_size == _slots.size()) [[unlikely]]
             Grow();
-        _slots[_size++] = std::move(obj);
+        _slots[_size++].swap(obj); // the slot was empty: obj is left empty
     }
     std::shared_ptr<T> PopBack() { return std::move(_slots[--_size]); }
     // Drops every idle object.
