@@ -30,7 +30,7 @@ const bool registered = [] {
 }();
 } // namespace
 
-const char *ToString(GameProgress progress) {
+std::string ToString(GameProgress progress) {
     switch (progress) {
     case GameProgress::NeedVersionCheck: return "NeedVersionCheck";
     case GameProgress::ForbidRunGame: return "ForbidRunGame";

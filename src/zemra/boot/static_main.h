@@ -20,7 +20,8 @@
 namespace zemra {
 
 enum class GameProgress : int32_t { NeedVersionCheck = 0, ForbidRunGame = 1, CanRunGame = 2 };
-const char *ToString(GameProgress progress);
+// The member name ("CanRunGame"); "?" for a value outside the enumeration.
+std::string ToString(GameProgress progress);
 
 class StaticMain : public Behaviour {
 public:
