@@ -30,7 +30,7 @@ bool Publish(const std::string &project, const fs::path &cache, const std::strin
 std::unique_ptr<EmbeddedCdn> EmbeddedCdn::Start(const std::string &project, const std::string &cache,
                                                 std::string &error) {
     if (!fs::exists(project)) {
-        error = "the hello game's project file " + project + " is missing (build it with ./dev run)";
+        error = "the project file " + project + " is missing (build it with ./dev run)";
         return nullptr;
     }
     std::error_code ec;
@@ -46,7 +46,7 @@ std::unique_ptr<EmbeddedCdn> EmbeddedCdn::Start(const std::string &project, cons
         }
         key = Ed25519::ReadPrivateKeyFile(keyFile);
     } catch (const std::exception &e) {
-        error = std::string("the hello game's signing key: ") + e.what();
+        error = std::string("the embedded CDN's signing key: ") + e.what();
         return nullptr;
     }
     // A rebuilt code image is other bytes under the same hot version, which the publisher refuses
@@ -55,7 +55,7 @@ std::unique_ptr<EmbeddedCdn> EmbeddedCdn::Start(const std::string &project, cons
         fs::remove_all(fs::path(cache) / "cdn", ec);
         fs::remove_all(fs::path(cache) / "package", ec);
         if (!Publish(project, cache, key, error)) {
-            error = "publishing the hello game failed: " + error;
+            error = "publishing " + project + " failed: " + error;
             return nullptr;
         }
     }

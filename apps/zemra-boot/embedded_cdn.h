@@ -1,7 +1,7 @@
-// The launcher's default CDN: the hello game published into a cache folder (again only when its
-// project or code changed), its update lists signed with a key generated into that folder, and
-// served from 127.0.0.1 on an ephemeral port for as long as the object lives. Serve() serves a
-// tree published elsewhere the same way (--serve).
+// The launcher's default CDN: a game (the sample game unless told otherwise) published into a cache
+// folder (again only when its project or code changed), its update lists signed with a key generated
+// into that folder, and served from 127.0.0.1 on an ephemeral port for as long as the object lives.
+// Serve() serves a tree published elsewhere the same way (--serve).
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // zemra-boot: the player-side program. It runs the engine's frame loop with the built-in boot scene
-// (content/boot/Boot.scene), then the game's "Launch" scene. With no --cdn it publishes the hello
-// game into a cache folder and serves it from 127.0.0.1. On a terminal it shows the tips and progress
+// (content/boot/Boot.scene), then the game's "Launch" scene. With no --cdn it publishes the sample
+// game (or --project) into a cache folder and serves it from 127.0.0.1; --game-server and
+// --game-server-key reach the game as launch arguments. On a terminal it shows the tips and progress
 // and asks the dialogs; without one it prints plain log lines and declines a dialog nobody can answer
 // (unless --yes). Exit status: 0 launched (and ran --frames/--seconds), 1 a stage failed and was not
 // retried (or the launch failed or timed out), 2 bad arguments or a stop verdict; the reason is last.
@@ -50,14 +51,24 @@ fs::path ExecutableFolder() {
 }
 
 void Describe(CLI::App &app, BootOptions &o) {
-    app.add_option("--cdn", o.cdn, "CDN base address, ending with a slash (default: the hello game, served here)")
+    app.add_option("--cdn", o.cdn, "CDN base address, ending with a slash (default: the sample game, served here)")
         ->type_name("URL")
         ->check([](const std::string &url) { return url.ends_with('/') ? "" : "must end with a slash"; });
     app.add_option("--serve", o.serve, "serve this published CDN tree from 127.0.0.1 instead (with --package)")
         ->type_name("DIR");
-    app.add_option("--package", o.package, "the installed package's folder (default: the hello game's)")
+    app.add_option("--package", o.package, "the installed package's folder (default: the served game's)")
         ->type_name("DIR");
-    app.add_option("--data", o.data, "persistent data folder (default: under the user's data folder)")->type_name("DIR");
+    app.add_option("--project", o.project, "publish and serve this zemra-publish project instead of the sample game")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    app.add_option("--game-server", o.gameServer, "the game server the game signs in to (default: none, offline)")
+        ->type_name("URL");
+    app.add_option("--game-server-key", o.gameServerKey,
+                   "the game server's app id and secret: a JSON file {\"appId\": ..., \"appSecret\": ...}")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    app.add_option("--data", o.data, "persistent data folder (default: under the user's data folder)")
+        ->type_name("DIR");
     app.add_option("--version", o.version, "resource version folder on the CDN")->capture_default_str();
     app.add_option("--language", o.language, "boot language: ZH_CN, ZH_TW, EN, JA, KO, DE, FR, RU, KS, PT")
         ->type_name("LANG")
@@ -93,8 +104,8 @@ int main(int argc, char **argv) {
     BootOptions options;
     CommandLine line("zemra-boot", "[options]",
                      "Boots a game as a player's device does: boot screens, version gate, hot update, then\n"
-                     "the game's Launch scene. With no --cdn it publishes the hello game into a cache folder\n"
-                     "and serves it from 127.0.0.1.",
+                     "the game's Launch scene. With no --cdn it publishes the sample game (examples/sample-game)\n"
+                     "into a cache folder and serves it from 127.0.0.1.",
                      "exit status:\n"
                      "  0  the game launched (and ran --frames/--seconds)\n"
                      "  1  a stage failed and was not retried, a dialog could not be answered, the launch\n"
@@ -106,6 +117,10 @@ int main(int argc, char **argv) {
     if (!options.cdn.empty() && options.package.empty()) return line.Fail("--cdn needs --package");
     if (!options.serve.empty() && (options.package.empty() || !options.cdn.empty()))
         return line.Fail("--serve needs --package and excludes --cdn");
+    if ((!options.cdn.empty() || !options.serve.empty()) && !options.project.empty())
+        return line.Fail("--project excludes --cdn and --serve");
+    if (options.gameServer.empty() != options.gameServerKey.empty())
+        return line.Fail("--game-server and --game-server-key go together");
 
     PlayerView view(options, isatty(STDOUT_FILENO) && isatty(STDIN_FILENO));
     std::unique_ptr<EmbeddedCdn> embedded;
@@ -117,14 +132,18 @@ int main(int argc, char **argv) {
         options.cdn = embedded->Url();
         view.Line("serving " + options.serve + " at " + options.cdn);
     } else if (options.cdn.empty()) {
+        // Each project gets a cache of its own, named after its folder.
+        const fs::path project =
+            options.project.empty() ? exe / ".." / "sample-game" / "game.json" : fs::absolute(options.project);
+        const std::string name = project.lexically_normal().parent_path().filename().string();
         std::string error;
-        embedded = EmbeddedCdn::Start((exe / ".." / "hello-game" / "game.json").lexically_normal().string(),
-                                      (HomeFolder("XDG_CACHE_HOME", ".cache") / "hello-game").string(), error);
+        embedded = EmbeddedCdn::Start(project.lexically_normal().string(),
+                                      (HomeFolder("XDG_CACHE_HOME", ".cache") / name).string(), error);
         if (!embedded) return view.Finish(1, error);
         options.cdn = embedded->Url();
         options.package = embedded->Package();
         options.publicKey = embedded->PublicKey();
-        view.Line("serving the hello game at " + options.cdn);
+        view.Line("serving " + name + " at " + options.cdn);
     }
     if (options.data.empty()) options.data = (HomeFolder("XDG_DATA_HOME", ".local/share") / "persistent").string();
     std::error_code ec;
@@ -135,13 +154,18 @@ int main(int argc, char **argv) {
     Application::SetStreamingAssetsPath(options.package);
     Application::SetPersistentDataPath(options.data);
     Application::SetVersion(options.appVersion);
-    Application::SetInternetReachability(options.reachability == "wifi"      ? NetworkReachability::ReachableViaLocalAreaNetwork
-                                         : options.reachability == "carrier" ? NetworkReachability::ReachableViaCarrierDataNetwork
-                                                                             : NetworkReachability::NotReachable);
+    Application::SetInternetReachability(
+        options.reachability == "wifi"      ? NetworkReachability::ReachableViaLocalAreaNetwork
+        : options.reachability == "carrier" ? NetworkReachability::ReachableViaCarrierDataNetwork
+                                            : NetworkReachability::NotReachable);
     Screen::SetSize(HotUpdateUIPanelManager::DesignWidth, HotUpdateUIPanelManager::DesignHeight);
     if (!options.language.empty())
         for (int i = 1; i < static_cast<int>(LanguageType::End); ++i)
             if (options.language == ToString(static_cast<LanguageType>(i))) PlayerPrefs::SetInt("LanguageType", i);
+    if (!options.gameServer.empty()) {
+        Application::SetLaunchArgument("game-server", options.gameServer);
+        Application::SetLaunchArgument("game-server-key", fs::absolute(options.gameServerKey).string());
+    }
     if (!options.openId.empty()) PlayerPrefs::SetString(HotUpdateConstConfig::LocalOpenIdKey, options.openId);
     auto settings = std::make_shared<GameConstConfig>();
     settings->OnlineCDN = options.cdn;
@@ -183,9 +207,14 @@ int main(int argc, char **argv) {
                                                   std::chrono::duration<float>(fixedDelta)));
         }
     }
+    // The app quits as a phone's would: its objects are torn down, the newest first (the game saves
+    // in OnDestroy), while every layer is still up; then the preferences are saved.
+    const auto objects = Engine::Objects();
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object)
+        if ((*object)->IsAlive() && !(*object)->Parent()) Engine::DestroyImmediate(*object);
     PlayerPrefs::Save();
     if (options.frameStats) view.Line(frames.Summary());
     const std::string reason = view.Reason();
-    ResetRegistry::ResetAll(); // the scene and every layer go down before the server stops
+    ResetRegistry::ResetAll();           // the scene and every layer go down before the server stops
     return view.Finish(*status, reason); // the reason is the last line
 }

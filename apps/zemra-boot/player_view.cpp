@@ -1,5 +1,7 @@
 #include "player_view.h"
 
+#include "window_text.h"
+
 #include "zemra/boot/hot_update_check_version.h"
 #include "zemra/boot/hot_update_ui_panel_manager.h"
 #include "zemra/boot/splash_panel.h"
@@ -11,6 +13,7 @@
 #include "zemra/platform/toolkit/ui_progress_bar.h"
 #include "zemra/platform/toolkit/ui_renderer.h"
 #include "zemra/platform/toolkit/ui_text.h"
+#include "zemra/ui/base/window_manager.h"
 
 #include <csignal>
 #include <cstdio>
@@ -27,10 +30,23 @@ HotUpdateUIPanelManager *BootUI() {
     return ui && ui->root ? ui : nullptr;
 }
 
+// The game's window on top of the highest layer that shows one; null while there is none.
+const UIComponent *TopWindow() {
+    if (!WindowManager::UIContainer()) return nullptr;
+    const auto &groups = WindowManager::WindowGroupList();
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+        auto window = (*group)->GetTopWindow();
+        if (window && window->IsShow()) return dynamic_cast<const UIComponent *>(window.get());
+    }
+    return nullptr;
+}
+
 std::string Bytes(int64_t n) {
     char text[32];
-    if (n >= 1 << 20) std::snprintf(text, sizeof text, "%.1f MB", double(n) / (1 << 20));
-    else std::snprintf(text, sizeof text, "%.1f KB", double(n) / 1024);
+    if (n >= 1 << 20)
+        std::snprintf(text, sizeof text, "%.1f MB", double(n) / (1 << 20));
+    else
+        std::snprintf(text, sizeof text, "%.1f KB", double(n) / 1024);
     return text;
 }
 
@@ -50,7 +66,9 @@ PlayerView::PlayerView(const BootOptions &options, bool terminal) : _options(opt
             // On a terminal the player sees the screen, not the log: problems only (the catalog
             // stage's "===>" download counts are logged as errors to stand out, not as problems).
             ClearStatus();
-            const char *prefix = entry.level == LogLevel::Info ? "" : entry.level == LogLevel::Warning ? "warning: " : "error: ";
+            const char *prefix = entry.level == LogLevel::Info      ? ""
+                                 : entry.level == LogLevel::Warning ? "warning: "
+                                                                    : "error: ";
             std::printf("%s%s\n", prefix, entry.message.c_str());
         }
         std::fflush(stdout);
@@ -93,16 +111,27 @@ void PlayerView::Screenshot(const std::string &what) {
 }
 
 std::optional<int> PlayerView::AfterFrame(float dt) {
-    if (interrupted) return End(_launched ? 0 : 1, _launched ? "stopped by the player" : "stopped before the game launched");
+    if (interrupted)
+        return End(_launched ? 0 : 1, _launched ? "stopped by the player" : "stopped before the game launched");
     if (_launched) {
         ++_gameFrames;
         _gameSeconds += dt;
         if (_gameFrames == 1) Screenshot("game");
-        if (_options.frames && _gameFrames >= *_options.frames)
-            return End(0, "launched; ran " + std::to_string(_gameFrames) + " frames of the game");
-        if (_options.seconds && _gameSeconds >= *_options.seconds)
-            return End(0, "launched; ran the game for " + std::to_string(_gameSeconds) + " s");
-        return std::nullopt;
+        const UIComponent *window = TopWindow();
+        if (window && _window.empty()) {
+            // The first window a player would see, as text and as a picture.
+            _window = window->Name();
+            Line("window " + _window + ":\n" + WindowText(*window));
+            Screenshot(_window);
+        }
+        const bool done = (_options.frames && _gameFrames >= *_options.frames) ||
+                          (_options.seconds && _gameSeconds >= *_options.seconds);
+        if (!done) return std::nullopt;
+        if (window)
+            Line("window " + window->Name() + " after " + std::to_string(_gameFrames) + " frames:\n" +
+                 WindowText(*window));
+        if (_options.frames) return End(0, "launched; ran " + std::to_string(_gameFrames) + " frames of the game");
+        return End(0, "launched; ran the game for " + std::to_string(_gameSeconds) + " s");
     }
     // The splash covers the boot UI for its first seconds: a dialog is asked, and a screen taken,
     // once the player can see it.

@@ -15,7 +15,7 @@ namespace zemra {
 
 struct BootOptions {
     std::string cdn, package, data, version = "1.0.0", language, openId, appVersion = "1.0.0";
-    std::string reachability = "wifi", screenshots, publicKey, serve;
+    std::string reachability = "wifi", screenshots, publicKey, serve, project, gameServer, gameServerKey;
     bool yes = false, uncapped = false, logJson = false, frameStats = false;
     int retries = 3;
     std::optional<int64_t> frames;
@@ -53,6 +53,7 @@ private:
     double _gameSeconds = 0;
     int _retriesUsed = 0;
     std::string _tip, _shotTip, _reason;
+    std::string _window; // the name of the first game window shown
     bool _statusShown = false;
     int _shots = 0;
     std::chrono::steady_clock::time_point _start = std::chrono::steady_clock::now();

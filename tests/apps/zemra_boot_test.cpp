@@ -1,12 +1,15 @@
 #include "publisher/publisher.h"
+#include "support/game_server.h"
 #include "support/loopback_server.h"
 #include "support/program_run.h"
 #include "support/sample_project.h"
 #include "support/temp_dir.h"
+#include "zemra/platform/engine/files.h"
 #include "zemra/platform/formats/json_value.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// zemra-boot as a player runs it, without a terminal, on its embedded default (the hello game
+// zemra-boot as a player runs it, without a terminal, on its embedded default (the sample game
 // published into a cache folder of the test and served from 127.0.0.1).
 class ZemraBootTest : public testing::Test {
 public:
@@ -41,26 +44,45 @@ public:
     test::TempDir _home;
 };
 
-TEST_F(ZemraBootTest, TheDefaultBootsTheHelloGameAndRunsItsFrames) {
+bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+// A big number saved as [mantissa, exponent].
+double Number(const JsonValue &pair) {
+    return pair.At(size_t(0)).ToDouble() * std::pow(10.0, pair.At(size_t(1)).ToDouble());
+}
+
+TEST_F(ZemraBootTest, TheDefaultBootsTheSampleGameShowsItsWindowAndKeepsItsSave) {
     auto run = Boot("--frames 120 --screenshots " + test::Quoted(_home / "shots"));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(Reason(run), "launched; ran 120 frames of the game") << run.output;
-    EXPECT_NE(run.output.find("hello-game: Hello from the hot-loaded game, traveller!"), std::string::npos)
+    EXPECT_TRUE(Contains(run.output, "sample-game: started, 10 coins, +1/s, level 0 (new game)")) << run.output;
+    // The first window as text: the coins, the income and the upgrade button with its red dot lit.
+    EXPECT_TRUE(Contains(run.output, "window MainWnd:\n  Coin Forge\n  10 coins\n  +1/s\n"
+                                     "  [ Upgrade to level 1: 10 ] (!)\n"))
         << run.output;
-    EXPECT_NE(run.output.find("tip: "), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("without a signature check"), std::string::npos) << "the embedded CDN signs its lists";
-    EXPECT_NE(run.output.find("Bridge INIT called successfully."), std::string::npos) << "the Linux bridge answers";
-    const fs::path core = _home / "data" / "zemra" / "persistent" / "core.bytes";
+    EXPECT_TRUE(Contains(run.output, "window MainWnd after 120 frames:")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "tip: ")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "without a signature check")) << "the embedded CDN signs its lists";
+    EXPECT_TRUE(Contains(run.output, "Bridge INIT called successfully.")) << "the Linux bridge answers";
+    EXPECT_FALSE(Contains(run.output, "sign-in")) << "no game server unless one is named";
+    const fs::path persistent = _home / "data" / "zemra" / "persistent";
+    const fs::path core = persistent / "core.bytes";
     ASSERT_TRUE(fs::exists(core));
     const auto written = fs::last_write_time(core);
-    bool game = false;
-    for (const auto &entry : fs::directory_iterator(_home / "shots"))
-        game = game || entry.path().filename().string().ends_with("-game.png");
-    EXPECT_TRUE(game) << "the game's first screen";
+    for (const char *shot : {"-game.png", "-MainWnd.png"}) {
+        bool found = false;
+        for (const auto &entry : fs::directory_iterator(_home / "shots"))
+            found = found || entry.path().filename().string().ends_with(shot);
+        EXPECT_TRUE(found) << shot;
+    }
+    // The game saved on the way out; the next boot goes on from there.
+    auto save = JsonValue::Parse(Files::ReadAllText((persistent / "Archives" / "sample-game.json").string()));
+    EXPECT_EQ(save.At("level").ToInt32(), 0);
+    EXPECT_GT(Number(save.At("coins")), 10);
     EXPECT_TRUE(fs::exists(_home / "shots" / "01-splash.png")) << "the first screen is the splash";
 
     auto again = Boot("--frames 5");
     EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_TRUE(Contains(again.output, "(save loaded)")) << again.output;
     EXPECT_EQ(fs::last_write_time(core), written) << "nothing downloaded the second time";
 }
 
@@ -105,6 +127,54 @@ TEST_F(ZemraBootTest, AHotUpdateOnAServedTreeAsksBeforeDownloadingOnCarrierData)
     EXPECT_EQ(server.RequestCount("/1.0.0/h2/addressable/hello_text.bundle"), 1);
 }
 
+TEST_F(ZemraBootTest, TheHelloGameStillBootsAsAProject) {
+    auto run = Boot("--frames 60 --project " + test::Quoted(fs::path(ZEMRA_BINARY_DIR) / "hello-game" / "game.json"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "serving hello-game at http://127.0.0.1:")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "hello-game: Hello from the hot-loaded game, traveller!")) << run.output;
+}
+
+// The sample's signed calls against the loopback game server, with the secrets from a key file.
+class ZemraBootGameServerTest : public ZemraBootTest {
+public:
+    void SetUp() override {
+        ZemraBootTest::SetUp();
+        _server.Game("/game/signin", test::GameAnswer::Ok(R"({"token": "tok-7", "uid": "42"})"));
+        _server.Game("/game/save", test::GameAnswer::Ok());
+    }
+    test::ProgramRun BootWithKey(const std::string &secret) {
+        const fs::path key = _home / "server-key.json";
+        Files::WriteAllText(key.string(), R"({"appId": "sample-app", "appSecret": ")" + secret + R"("})");
+        return Boot("--frames 240 --game-server " + _server.Url() + " --game-server-key " + test::Quoted(key));
+    }
+    test::GameServer _server{"sample-app", "k3y-s3cret", "unused"};
+};
+
+TEST_F(ZemraBootGameServerTest, SignsInThenSavesTheCoinsWithSignedRequests) {
+    auto run = BootWithKey("k3y-s3cret");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "sample-game: sign-in: ok, player 42\n")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "sample-game: save-coins: ok, saved ")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "k3y-s3cret")) << "secrets stay out of the log";
+    auto requests = _server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].request.path, "/game/signin");
+    EXPECT_EQ(requests[1].request.path, "/game/save");
+    for (const auto &r : requests) EXPECT_TRUE(r.signOk) << r.reason;
+    EXPECT_EQ(requests[1].request.Header("authorization"), "tok-7");
+    auto body = JsonValue::Parse(requests[1].request.body);
+    EXPECT_GE(Number(body.At("coins")), 10);
+}
+
+TEST_F(ZemraBootGameServerTest, AWrongSecretIsRefusedAndTheCoinsAreNotSent) {
+    auto run = BootWithKey("not-the-secret");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "sample-game: sign-in: refused (code 1001: sign error: sign mismatch)"))
+        << run.output;
+    EXPECT_EQ(_server.Count("/game/save"), 0);
+    EXPECT_FALSE(Contains(run.output, "not-the-secret"));
+}
+
 TEST_F(ZemraBootTest, AStopVerdictEndsWithStatusTwo) {
     auto run = Boot("--app-version 0.9.0 --frames 5");
     EXPECT_EQ(run.status, 2) << run.output;
@@ -116,8 +186,8 @@ TEST_F(ZemraBootTest, AFailedStageNobodyCanRetryEndsWithStatusOne) {
     auto run = Boot("--cdn http://127.0.0.1:1/ --package " + test::Quoted(package.Path()) + " --frames 5");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(Reason(run).find("declined: no terminal to ask and no --yes"), std::string::npos) << run.output;
-    auto retried = Boot("--cdn http://127.0.0.1:1/ --package " + test::Quoted(package.Path()) +
-                        " --yes --retries 1 --frames 5");
+    auto retried =
+        Boot("--cdn http://127.0.0.1:1/ --package " + test::Quoted(package.Path()) + " --yes --retries 1 --frames 5");
     EXPECT_EQ(retried.status, 1) << retried.output;
     EXPECT_NE(Reason(retried).find("gave up after 1 retries"), std::string::npos) << retried.output;
 }
@@ -125,10 +195,11 @@ TEST_F(ZemraBootTest, AFailedStageNobodyCanRetryEndsWithStatusOne) {
 TEST_F(ZemraBootTest, HelpAndBadArguments) {
     auto help = test::RunProgram("zemra-boot", "--help");
     EXPECT_EQ(help.status, 0);
-    for (const char *text : {"--cdn", "--yes", "--frames", "--uncapped", "--screenshots", "exit status"})
+    for (const char *text : {"--cdn", "--project", "--game-server", "--game-server-key", "--yes", "--frames",
+                             "--uncapped", "--screenshots", "exit status"})
         EXPECT_NE(help.output.find(text), std::string::npos) << text;
-    for (const char *bad : {"--reachability satellite", "--frames 3 --seconds 1", "--cdn http://x/",
-                            "--language XX"}) {
+    for (const char *bad : {"--reachability satellite", "--frames 3 --seconds 1", "--cdn http://x/", "--language XX",
+                            "--game-server http://127.0.0.1:1", "--project /no/such/game.json"}) {
         auto run = test::RunProgram("zemra-boot", bad);
         EXPECT_EQ(run.status, 2) << bad << "\n" << run.output;
     }

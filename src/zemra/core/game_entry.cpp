@@ -3,6 +3,7 @@
 #include "zemra/base/reset_registry.h"
 #include "zemra/core/default_logger.h"
 #include "zemra/core/logger.h"
+#include "zemra/platform/engine/behaviour_types.h"
 #include "zemra/platform/engine/scene_object.h"
 #include "zemra/platform/engine/time.h"
 #include "zemra/runtime/timer.h"
@@ -18,6 +19,9 @@ WeakHandle<GameEntry> &InstanceSlot() {
     (void)registered;
     return instance;
 }
+
+// Scenes place the host by this name.
+const auto registered = BehaviourTypes::Register<GameEntry>("GameEntry").Field("TargetFPS", &GameEntry::TargetFPS);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "zemra/base/reset_registry.h"
 #include "zemra/notify/notify_manager.h"
+#include "zemra/platform/engine/behaviour_types.h"
 #include "zemra/runtime/timer.h"
 
 namespace zemra {
@@ -15,6 +16,12 @@ NotifyModule *&InstanceSlot() {
 }
 
 } // namespace
+
+// Scenes place the module by this name; the host's start-up order is its priority.
+const bool NotifyModule::_sceneType = (BehaviourTypes::Register<NotifyModule>("NotifyModule")
+                                           .Field("Interval", &NotifyModule::Interval)
+                                           .Field("_priority", &NotifyModule::_priority),
+                                       true);
 
 NotifyModule *NotifyModule::Instance() { return InstanceSlot(); }
 

@@ -23,6 +23,9 @@ public:
     void OnDestroy() override;
 
 private:
+    // Registers the scene type "NotifyModule" (fields "Interval" and "_priority").
+    static const bool _sceneType;
+
     TimerId _updateTimerId;
     bool _enabled = true;
 };

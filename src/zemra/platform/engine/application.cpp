@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
 
 namespace zemra {
 namespace {
@@ -23,6 +24,7 @@ struct AppState {
     std::string streamingAssetsPath = DefaultFolder("streaming-assets");
     std::string persistentDataPath = DefaultFolder("persistent");
     std::function<void(const std::string &)> openUrl;
+    std::map<std::string, std::string> launchArguments;
     bool quitRequested = false;
     int exitCode = 0;
 };
@@ -173,6 +175,16 @@ void Application::OpenURL(const std::string &url) {
 
 void Application::SetOpenURLHandler(std::function<void(const std::string &)> handler) {
     State().openUrl = std::move(handler);
+}
+
+std::optional<std::string> Application::LaunchArgument(const std::string &name) {
+    auto found = State().launchArguments.find(name);
+    if (found == State().launchArguments.end()) return std::nullopt;
+    return found->second;
+}
+
+void Application::SetLaunchArgument(const std::string &name, std::string value) {
+    State().launchArguments[name] = std::move(value);
 }
 
 void Application::Quit(int exitCode) {

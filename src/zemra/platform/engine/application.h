@@ -73,6 +73,11 @@ public:
     static void OpenURL(const std::string &url);
     static void SetOpenURLHandler(std::function<void(const std::string &)> handler);
 
+    // Named values the host started the app with (a launcher's options, a phone's launch extras),
+    // for the hot-loaded game to read; nullopt when the host did not set the name.
+    static std::optional<std::string> LaunchArgument(const std::string &name);
+    static void SetLaunchArgument(const std::string &name, std::string value);
+
     // Asks the host to end the program after the current frame; the host's loop reads
     // QuitRequested(), saves the preferences (PlayerPrefs::Save) and exits with ExitCode().
     // A second request keeps the first exit code.

@@ -4,6 +4,7 @@
 // WindowBase and WindowHeader the first time they are initialized. Main thread only.
 #pragma once
 
+#include "zemra/base/token_paste.h"
 #include "zemra/base/ui_prop_registry.h"
 #include "zemra/platform/toolkit/ui_component.h"
 
@@ -99,10 +100,5 @@ template <typename Class, auto member> UIPropField MakeUIPropField(const char *n
 // the field's declared type. At namespace scope, next to the class; a subclass declares the
 // inherited fields it binds again (lookups are by the exact class).
 #define ZEMRA_UI_PROP(T, field)                                                                                        \
-    static const bool ZEMRA_UI_CLASS_CAT(zemraUIProp_, __COUNTER__) = ::zemra::UIPropRegistry::Register(                  \
-        typeid(T), ::zemra::detail::MakeUIPropField<T, &T::field>(#field))
-
-#ifndef ZEMRA_UI_CLASS_CAT
-#define ZEMRA_UI_CLASS_CAT(a, b) ZEMRA_UI_CLASS_CAT2(a, b)
-#define ZEMRA_UI_CLASS_CAT2(a, b) a##b
-#endif
+    static const bool ZEMRA_CAT(zemraUIProp_, __COUNTER__) =                                                           \
+        ::zemra::UIPropRegistry::Register(typeid(T), ::zemra::detail::MakeUIPropField<T, &T::field>(#field))

@@ -5,6 +5,7 @@
 // kept for the process, never reset. Main thread only.
 #pragma once
 
+#include "zemra/base/token_paste.h"
 #include "zemra/base/ui_class_registry.h"
 #include "zemra/platform/toolkit/ui_package.h"
 
@@ -29,7 +30,7 @@ public:
 
 // ZEMRA_UI_FACTORY(ShopTopBar);
 #define ZEMRA_UI_FACTORY(T)                                                                                            \
-    static const bool ZEMRA_UI_CLASS_CAT(zemraUIFactory_, __COUNTER__) = ::zemra::WindowFactory::Register<T>()
+    static const bool ZEMRA_CAT(zemraUIFactory_, __COUNTER__) = ::zemra::WindowFactory::Register<T>()
 // ZEMRA_UI_WINDOW(ShopWnd, "Normal", "ShopWnd", "Shop", "ShopTopBar");
 #define ZEMRA_UI_WINDOW(T, group, name, package, ...)                                                                  \
     ZEMRA_UI_FACTORY(T);                                                                                               \
