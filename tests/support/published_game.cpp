@@ -2,6 +2,7 @@
 
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+#include "zemra/platform/engine/player_prefs.h"
 #include "zemra/platform/formats/ed25519.h"
 #include "zemra/platform/formats/md5.h"
 
@@ -16,15 +17,16 @@ const E2EGame &TheGame() {
         "hello-game",
         fs::path(ZEMRA_BINARY_DIR) / "hello-game" / "game.json",
         "hello-game: Hello from the hot-loaded game, traveller!",
-        "Config/hello.txt",
-        R"({"player": "e2e tester"})",
+        [](const fs::path &content, const fs::path &) {
+            WriteFile(content / "Config/hello.txt", R"({"player": "e2e tester"})");
+        },
         "hello-game: Hello from the hot-loaded game, e2e tester!",
     };
     return game;
 }
 
 PublishedGame::PublishedGame(const E2EGame &game, const fs::path &folder)
-    : _folder(folder), _content(folder / "content"), _cdn(folder / "cdn"), _package(folder / "package"),
+    : _game(game), _folder(folder), _content(folder / "content"), _cdn(folder / "cdn"), _package(folder / "package"),
       _key(folder / "update.key") {
     fs::create_directories(_folder);
     _project = JsonValue::Parse(ReadFile(game.project));
@@ -60,7 +62,7 @@ void PublishedGame::ChangeForHotUpdate(const std::string &hotVersion) {
     JsonValue patch = JsonValue::Parse(R"({"name": "E2EPatch", "behaviours": [{"type": "E2EPatch"}]})");
     scene.At("objects").Append(std::move(patch));
     WriteFile(LaunchScene(), scene.ToJson());
-    WriteFile(_content / TheGame().configFile, TheGame().configText);
+    _game.changeConfig(_content, _folder / "config-change");
 }
 
 std::string PublishedGame::Publish(bool package) {
@@ -128,7 +130,7 @@ std::vector<std::string> PublishedGame::CheckPersistent(const fs::path &data, bo
         const fs::path relative = fs::relative(it->path(), data);
         const auto parts = std::vector<fs::path>(relative.begin(), relative.end());
         if (it->is_directory()) {
-            bool known = (parts.size() == 1 && parts[0] == "BundleCache") ||
+            bool known = (parts.size() == 1 && (parts[0] == "BundleCache" || parts[0] == "Archives")) ||
                          (parts.size() == 2 && parts[0] == "BundleCache" && bundles.contains(parts[1].string()));
             if (!known) problems.push_back("unexpected folder " + relative.string());
             if (!known) it.disable_recursion_pending();
@@ -145,7 +147,7 @@ std::vector<std::string> PublishedGame::CheckPersistent(const fs::path &data, bo
                 problems.push_back(relative.string() + " is not the live version");
             else if (md5(it->path()) != hash)
                 problems.push_back(relative.string() + " has MD5 " + md5(it->path()));
-        } else if (relative != "prefs.json") {
+        } else if (relative != PlayerPrefs::FileName && parts[0] != "Archives") {
             problems.push_back("unexpected file " + relative.string());
         }
     }

@@ -8,6 +8,7 @@
 #include "zemra/platform/formats/json_value.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,9 +19,10 @@ struct E2EGame {
     std::string name;
     std::filesystem::path project; // its zemra-publish project file, as built
     std::string launchLine;        // a line its "Launch" scene's code logs
-    // The config a hot update changes (a file of its content folder), its new text and the line
-    // that shows the new value.
-    std::string configFile, configText, configLine;
+    // Changes a config of the game in a copy of its content folder, for a hot update (`scratch`
+    // is a folder for the change's own files); the game prints `configLine` with the new value.
+    std::function<void(const std::filesystem::path &content, const std::filesystem::path &scratch)> changeConfig;
+    std::string configLine;
 };
 
 const E2EGame &TheGame();
@@ -58,8 +60,8 @@ public:
     // The bundle that holds the catalog key (its first one).
     std::string BundleOf(const std::string &key) const;
     // What is wrong with a device's persistent folder: anything but the listed files (under their
-    // last segment, with their MD5), the stored preferences and bundles of the live catalog in the
-    // bundle cache (as <name>/<MD5>; with `earlierBundles`, intact earlier versions too). Empty
+    // last segment, with their MD5), the stored preferences, the game's archives and bundles of
+    // the live catalog in the bundle cache (as <name>/<MD5>; with `earlierBundles`, intact earlier versions too). Empty
     // when it is right.
     std::vector<std::string> CheckPersistent(const std::filesystem::path &data, bool earlierBundles = false) const;
 
@@ -67,6 +69,7 @@ private:
     // A JSON file of the live hot version's folder.
     JsonValue LiveJson(const std::string &name) const;
 
+    E2EGame _game;
     std::filesystem::path _folder, _content, _cdn, _package, _key;
     JsonValue _project;
     std::string _publicKey;
