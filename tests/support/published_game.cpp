@@ -1,5 +1,6 @@
 #include "support/published_game.h"
 
+#include "support/child_process.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "zemra/platform/engine/player_prefs.h"
@@ -7,20 +8,36 @@
 #include "zemra/platform/formats/md5.h"
 
 #include <set>
+#include <stdexcept>
 
 namespace zemra::test {
 
 namespace fs = std::filesystem;
 
 const E2EGame &TheGame() {
+    // The sample game's upgrade costs are a binary config table written from a CSV file by its
+    // tables tool; the hot update makes the first upgrade cheaper, and the main window shows it.
     static const E2EGame game{
-        "hello-game",
-        fs::path(ZEMRA_BINARY_DIR) / "hello-game" / "game.json",
-        "hello-game: Hello from the hot-loaded game, traveller!",
-        [](const fs::path &content, const fs::path &) {
-            WriteFile(content / "Config/hello.txt", R"({"player": "e2e tester"})");
+        fs::path(ZEMRA_BINARY_DIR) / "sample-game" / "game.json",
+        "sample-game: started, ",
+        [](const fs::path &content, const fs::path &scratch) {
+            const fs::path tables = fs::path(ZEMRA_SOURCE_DIR) / "examples" / "sample-game" / "tables";
+            fs::create_directories(scratch);
+            for (const auto &entry : fs::directory_iterator(tables))
+                if (entry.path().extension() == ".csv") fs::copy_file(entry.path(), scratch / entry.path().filename());
+            std::string upgrades = ReadFile(scratch / "upgrades.csv");
+            const auto first = upgrades.find("\n1,10,");
+            if (first == std::string::npos) throw std::runtime_error("upgrades.csv has no level 1 costing 10");
+            upgrades.replace(first, 6, "\n1,7,");
+            WriteFile(scratch / "upgrades.csv", upgrades);
+            std::string error;
+            auto tool = ChildProcess::Start({std::string(ZEMRA_BINARY_DIR) + "/sample-game-tables", scratch.string(),
+                                             (content / "Config").string()},
+                                            &error);
+            if (!tool || tool->Wait() != 0)
+                throw std::runtime_error("sample-game-tables: " + (tool ? tool->Output() : error));
         },
-        "hello-game: Hello from the hot-loaded game, e2e tester!",
+        "[ Upgrade to level 1: 7 ]",
     };
     return game;
 }

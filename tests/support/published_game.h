@@ -16,7 +16,6 @@
 namespace zemra::test {
 
 struct E2EGame {
-    std::string name;
     std::filesystem::path project; // its zemra-publish project file, as built
     std::string launchLine;        // a line its "Launch" scene's code logs
     // Changes a config of the game in a copy of its content folder, for a hot update (`scratch`
