@@ -115,6 +115,7 @@ TEST_F(ZemraBootE2ETest, AHotUpdateDownloadsOnlyWhatChanged) {
     StartNginx(false);
     std::string output;
     ASSERT_EQ(Boot(_data, output), 0) << output;
+    EXPECT_FALSE(HasLine(output, test::TheGame().configLine)) << output;
     const auto listedBefore = _game.Listed();
     const auto bundlesBefore = _game.Bundles();
 
@@ -127,15 +128,19 @@ TEST_F(ZemraBootE2ETest, AHotUpdateDownloadsOnlyWhatChanged) {
     std::multiset<std::string> expected = {"/ForServer/appversion.json", version + "debugList.config",
                                            version + "ver.config", hot + "updateList.json",
                                            hot + "updateList.json.sig"};
+    std::set<std::string> changedListed, changedBundles;
     for (const auto &[name, hash] : _game.Listed())
-        if (!listedBefore.contains(name) || listedBefore.at(name) != hash) expected.insert(hot + name);
-    std::set<std::string> changedBundles;
+        if (!listedBefore.contains(name) || listedBefore.at(name) != hash) changedListed.insert(name);
     for (const auto &[name, hash] : _game.Bundles())
         if (!bundlesBefore.contains(name) || bundlesBefore.at(name) != hash) changedBundles.insert(name);
+    // The publisher changed one code file (and the catalog, which names the new bundles), the
+    // Launch scene's bundle and the config table's bundle: nothing else.
+    ASSERT_EQ(changedListed,
+              (std::set<std::string>{"core.bytes", "addressable/catalog.json", "addressable/catalog.hash"}));
+    ASSERT_EQ(changedBundles,
+              (std::set<std::string>{_game.BundleOf("Launch"), _game.BundleOf(test::TheGame().configKey)}));
+    for (const auto &name : changedListed) expected.insert(hot + name);
     for (const auto &name : changedBundles) expected.insert(hot + "addressable/" + name);
-    ASSERT_TRUE(expected.contains(hot + "core.bytes")) << "the code changed";
-    ASSERT_TRUE(changedBundles.contains(_game.BundleOf("Launch"))) << "the Launch scene changed";
-    ASSERT_FALSE(expected.contains(hot + LargeFile)) << "the large file stays as it was";
 
     const size_t mark = _nginx.AccessLogMark();
     ASSERT_EQ(Boot(_data, output), 0) << output;
@@ -156,6 +161,9 @@ TEST_F(ZemraBootE2ETest, NginxStoppedInADownloadThenBackCompletesOnRetry) {
     auto boot = StartBoot(_data, {"--retries", "10"});
     ASSERT_TRUE(boot);
     ASSERT_TRUE(boot->WaitForLine(std::string("存在更新 ") + LargeFile, 60s)) << boot->Output();
+    // The line comes as the download is asked for; nginx stops once bytes of it are on disk, so the
+    // transfer is cut, not refused.
+    ASSERT_TRUE(WaitForPartialFile(_data, LargeFile)) << boot->Output();
     _nginx.Stop();
     ASSERT_TRUE(boot->WaitForLine("-- retry? yes (--yes)", 60s)) << boot->Output();
     for (const auto &entry : fs::directory_iterator(_data))

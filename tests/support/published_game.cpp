@@ -20,6 +20,7 @@ const E2EGame &TheGame() {
     static const E2EGame game{
         fs::path(ZEMRA_BINARY_DIR) / "sample-game" / "game.json",
         "sample-game: started, ",
+        "Config/Upgrades.bytes",
         [](const fs::path &content, const fs::path &scratch) {
             const fs::path tables = fs::path(ZEMRA_SOURCE_DIR) / "examples" / "sample-game" / "tables";
             fs::create_directories(scratch);

@@ -18,8 +18,10 @@ namespace zemra::test {
 struct E2EGame {
     std::filesystem::path project; // its zemra-publish project file, as built
     std::string launchLine;        // a line its "Launch" scene's code logs
-    // Changes a config of the game in a copy of its content folder, for a hot update (`scratch`
-    // is a folder for the change's own files); the game prints `configLine` with the new value.
+    // Changes the config table addressed `configKey` in a copy of its content folder, for a hot
+    // update (`scratch` is a folder for the change's own files); the game prints `configLine`
+    // with the new value.
+    std::string configKey;
     std::function<void(const std::filesystem::path &content, const std::filesystem::path &scratch)> changeConfig;
     std::string configLine;
 };
