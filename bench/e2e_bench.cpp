@@ -1,4 +1,4 @@
-// zemra-boot end to end over the hello game published with the first-stage benchmark's 500 files
+// zemra-boot end to end over the sample game published with the first-stage benchmark's 500 files
 // (1 KB to 2 MB, about 170 MB, CDN only): a first boot into an empty folder with --uncapped, from a
 // real nginx (--cdn) and from zemra-boot's own loopback server (--serve), beside curl --parallel
 // --parallel-max 8 fetching the same files from the same nginx (from a loopback server of the same
