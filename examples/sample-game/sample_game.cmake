@@ -6,6 +6,10 @@ set(SAMPLE_GAME_DIR ${CMAKE_BINARY_DIR}/sample-game)
 set(SAMPLE_GAME_CODE ${SAMPLE_GAME_SRC}/code/game_module.cpp ${SAMPLE_GAME_SRC}/code/idle_game.cpp
                      ${SAMPLE_GAME_SRC}/code/main_window.cpp ${SAMPLE_GAME_SRC}/code/server_calls.cpp)
 zemra_code_image(SampleGame PACKAGE_DIR ${SAMPLE_GAME_DIR} SOURCES ${SAMPLE_GAME_CODE} ${SAMPLE_GAME_SRC}/code/image.cpp)
+# The same code as a library, for the game's tests and benchmark.
+add_library(sample_game_code STATIC ${SAMPLE_GAME_CODE})
+target_include_directories(sample_game_code PUBLIC ${SAMPLE_GAME_SRC}/code)
+target_link_libraries(sample_game_code PUBLIC zemra)
 
 add_executable(sample-game-tables ${SAMPLE_GAME_SRC}/tables/write_tables.cpp)
 target_link_libraries(sample-game-tables PRIVATE zemra)

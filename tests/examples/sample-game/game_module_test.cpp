@@ -1,0 +1,122 @@
+#include "game_module.h"
+
+#include "main_window.h"
+#include "support/sample_game_content.h"
+#include "zemra/core/game_entry.h"
+#include "zemra/platform/catalog/catalog_system.h"
+#include "zemra/platform/engine/application.h"
+#include "zemra/platform/engine/engine.h"
+#include "zemra/platform/engine/files.h"
+#include "zemra/platform/engine/screen.h"
+#include "zemra/platform/toolkit/ui_input.h"
+#include "zemra/platform/toolkit/ui_renderer.h"
+#include "zemra/ui/base/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sample_game {
+namespace {
+
+using namespace zemra;
+namespace fs = std::filesystem;
+
+// The game as the boot starts it: its "Launch" scene from the catalog, stepped until the main
+// window shows.
+class IdleGameModuleTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTypes();
+        Screen::SetSize(1625, 750);
+        Application::SetPersistentDataPath((content.dir / "persistent").string());
+        ASSERT_TRUE(content.Initialize());
+    }
+
+    void Launch() {
+        OperationHandle launch = CatalogSystem::LoadScene("Launch");
+        ASSERT_TRUE(test::CatalogContent::RunUntil([&] { return launch.IsDone(); }));
+        ASSERT_EQ(launch.Status(), OperationStatus::Succeeded) << launch.Error();
+        ASSERT_TRUE(test::CatalogContent::RunUntil([&] {
+            auto w = WindowManager::GetWindow<MainWnd>("MainWnd");
+            return w && w->IsShow();
+        }));
+        window = WindowManager::GetWindow<MainWnd>("MainWnd");
+        module = Engine::FindBehaviour<IdleGameModule>();
+        ASSERT_NE(module, nullptr);
+        ASSERT_NE(module->Game(), nullptr);
+    }
+    static void Seconds(float seconds) { test::CatalogContent::Tick(int(seconds * 60)); }
+    std::string Shown(const std::string &path) const {
+        return dynamic_cast<UIText *>(window->Find(path))->ShownText();
+    }
+    bool DotLit() const { return window->Find("upgradeDot")->Visible(); }
+    static fs::path ScreenFile(const std::string &name) {
+        auto folder = fs::path(ZEMRA_BINARY_DIR) / "screens" / "sample-game";
+        fs::create_directories(folder);
+        return folder / name;
+    }
+
+    test::SampleGameContent content;
+    std::shared_ptr<MainWnd> window;
+    IdleGameModule *module = nullptr;
+};
+
+TEST_F(IdleGameModuleTest, TheMainWindowShowsTheCoinsTheIncomeAndALitRedDot) {
+    Launch();
+    EXPECT_EQ(Shown("coins"), "10 coins");
+    EXPECT_EQ(Shown("income"), "+1/s");
+    EXPECT_EQ(Shown("upgradeBtn"), "Upgrade to level 1: 10");
+    EXPECT_EQ(Shown("bag/items"), "Forge booster x2\n");
+    EXPECT_TRUE(DotLit()) << "a new player can pay the first upgrade";
+    auto image = UIRenderer::RenderScreen();
+    image.SavePng(ScreenFile("main-window.png").string());
+    const Color32 dot = image.Pixel(616, 356), button = image.Pixel(300, 400);
+    EXPECT_GT(dot.r, 200);
+    EXPECT_LT(dot.g, 80);
+    EXPECT_GT(button.g, button.r) << "the green upgrade button";
+}
+
+TEST_F(IdleGameModuleTest, BuyingTheUpgradeTurnsTheDotOffAndTheCoinsGrowFaster) {
+    Launch();
+    UIInput::ClickPath("Normal/MainWnd/upgradeBtn");
+    IdleGame &game = *module->Game();
+    EXPECT_EQ(game.Level(), 1);
+    EXPECT_EQ(Shown("level"), "Level 1, 1 workers at the forge");
+    EXPECT_EQ(Shown("upgradeBtn"), "Upgrade to level 2: 50");
+    Seconds(0.6f); // the red dots are refreshed twice a second
+    EXPECT_FALSE(DotLit());
+    Seconds(3);
+    EXPECT_EQ(Shown("income"), "+2/s");
+    EXPECT_EQ(Shown("coins"), "6 coins");
+    UIInput::ClickPath("Normal/MainWnd/bag/boostBtn");
+    EXPECT_EQ(Shown("income"), "+4/s");
+    EXPECT_EQ(Shown("bag/effect"), "Booster: income doubled, 30 s left");
+    UIInput::ClickPath("Normal/MainWnd/upgradeBtn");
+    EXPECT_EQ(game.Level(), 1) << "50 coins are not there yet";
+    UIRenderer::RenderScreen().SavePng(ScreenFile("main-window-boosted.png").string());
+}
+
+TEST_F(IdleGameModuleTest, TheGameSavesOnTheWayOutAndStartsFromItsSave) {
+    Files::CreateDirectory((content.dir / "persistent" / "Archives").string());
+    Files::WriteAllText((content.dir / "persistent" / "Archives" / "sample-game.json").string(),
+                        R"({"coins": [4.5, 3], "level": 3, "bag": [900, 1, 1, 3, 101, 1], "boost": 0})");
+    Launch();
+    EXPECT_EQ(module->Game()->Level(), 3);
+    EXPECT_EQ(Shown("coins"), "4.5K coins");
+    EXPECT_EQ(Shown("income"), "+21/s");
+    EXPECT_EQ(Shown("upgradeBtn"), "Upgrade to level 4: 1.2K");
+    EXPECT_EQ(Shown("bag/items"), "Gem x3\nForge booster x1\n");
+    Seconds(0.6f);
+    EXPECT_TRUE(DotLit());
+    UIInput::ClickPath("Normal/MainWnd/upgradeBtn");
+
+    Engine::DestroyImmediate(GameEntry::Instance()->Object());
+    auto save = JsonValue::Parse(
+        Files::ReadAllText((content.dir / "persistent" / "Archives" / "sample-game.json").string()));
+    EXPECT_EQ(save.At("level").ToInt32(), 4);
+    EXPECT_EQ(save.At("bag").ToJson(), "[900,1,1,4,101,1]");
+}
+
+} // namespace
+} // namespace sample_game
