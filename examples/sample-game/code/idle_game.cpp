@@ -64,6 +64,8 @@ IdleGame::IdleGame(Timer &timer, std::vector<uint8_t> upgradeTable, std::vector<
     auto components = std::make_shared<ComponentPool>();
     components->Register<WorkerComponent>(WorkerComponentType).Register<HammerComponent>(HammerComponentType);
     _world = EntityManager::Create("SampleGame", components);
+    // Only the hammers are updated each frame; a type that updates must be in the order.
+    _world->ComponentManager().AddComponentUpdateOrder(HammerComponentType);
 
     _bag = PropsManager::GetProps(BagId)->GetContent(1);
     _bag->Contents.clear(); // the bag holds what is put in it, not itself

@@ -3,6 +3,7 @@
 #include "main_window.h"
 #include "support/sample_game_content.h"
 #include "zemra/core/game_entry.h"
+#include "zemra/data/big_number_helper.h"
 #include "zemra/platform/catalog/catalog_system.h"
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/engine.h"
@@ -37,18 +38,18 @@ protected:
         OperationHandle launch = CatalogSystem::LoadScene("Launch");
         ASSERT_TRUE(test::CatalogContent::RunUntil([&] { return launch.IsDone(); }));
         ASSERT_EQ(launch.Status(), OperationStatus::Succeeded) << launch.Error();
+        // The window's class is registered once the tables are in, so ask for it only then.
         ASSERT_TRUE(test::CatalogContent::RunUntil([&] {
-            auto w = WindowManager::GetWindow<MainWnd>("MainWnd");
-            return w && w->IsShow();
+            module = Engine::FindBehaviour<IdleGameModule>();
+            if (!module || !module->Game()) return false;
+            window = WindowManager::GetWindow<MainWnd>("MainWnd");
+            return window && window->IsShow();
         }));
-        window = WindowManager::GetWindow<MainWnd>("MainWnd");
-        module = Engine::FindBehaviour<IdleGameModule>();
-        ASSERT_NE(module, nullptr);
-        ASSERT_NE(module->Game(), nullptr);
     }
     static void Seconds(float seconds) { test::CatalogContent::Tick(int(seconds * 60)); }
     std::string Shown(const std::string &path) const {
-        return dynamic_cast<UIText *>(window->Find(path))->ShownText();
+        auto *text = dynamic_cast<UIText *>(window->Find(path));
+        return text ? text->ShownText() : "(no text " + path + ")";
     }
     bool DotLit() const { return window->Find("upgradeDot")->Visible(); }
     static fs::path ScreenFile(const std::string &name) {
@@ -84,11 +85,14 @@ TEST_F(IdleGameModuleTest, BuyingTheUpgradeTurnsTheDotOffAndTheCoinsGrowFaster) 
     EXPECT_EQ(game.Level(), 1);
     EXPECT_EQ(Shown("level"), "Level 1, 1 workers at the forge");
     EXPECT_EQ(Shown("upgradeBtn"), "Upgrade to level 2: 50");
+    EXPECT_EQ(Shown("coins"), "0 coins");
     Seconds(0.6f); // the red dots are refreshed twice a second
     EXPECT_FALSE(DotLit());
     Seconds(3);
     EXPECT_EQ(Shown("income"), "+2/s");
-    EXPECT_EQ(Shown("coins"), "6 coins");
+    // 3.6 s at 2 coins a second, paid in fifths of a second from wherever the pay timer stood.
+    EXPECT_NEAR(float(game.Coins()), 7.2, 0.41);
+    EXPECT_EQ(Shown("coins"), BigNumberHelper::ToStringD3(game.Coins()) + " coins") << "the window keeps up";
     UIInput::ClickPath("Normal/MainWnd/bag/boostBtn");
     EXPECT_EQ(Shown("income"), "+4/s");
     EXPECT_EQ(Shown("bag/effect"), "Booster: income doubled, 30 s left");

@@ -1,7 +1,7 @@
 #include "idle_game.h"
 
 #include "support/temp_dir.h"
-#include "zemra/data/big_number_helper.h"
+#include "zemra/data/archive_helper.h"
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/files.h"
 
@@ -24,8 +24,12 @@ double Value(const BigNumber &n) { return double(float(n)); }
 
 class IdleGameTest : public testing::Test {
 protected:
-    void SetUp() override { Application::SetPersistentDataPath(_data.Path().string()); }
-    // Advances the game's clock in frames of 1/30 s.
+    void SetUp() override {
+        Application::SetPersistentDataPath(_data.Path().string());
+        ArchiveHelper::SetIsUsePlayerPre(false); // as the game module sets it: the save is a file
+    }
+    // Advances the game's clock in frames of 1/30 s. A run a little past a payday makes sure the
+    // single-precision clock reached it.
     void Run(float seconds) {
         for (int i = 0; i < int(std::lround(seconds * 30)); ++i) {
             timer.Update(1.0f / 30);
@@ -43,8 +47,8 @@ TEST_F(IdleGameTest, CoinsGrowAtTheIncomeRateOnceStarted) {
     Run(1);
     EXPECT_EQ(Value(game->Coins()), IdleGame::StartCoins) << "nothing is paid before Start";
     game->Start();
-    Run(2);
-    EXPECT_NEAR(Value(game->Coins()), IdleGame::StartCoins + 2, 0.01);
+    Run(2.1f);
+    EXPECT_NEAR(Value(game->Coins()), IdleGame::StartCoins + 2, 0.01) << "ten paydays of 0.2 coins";
     EXPECT_EQ(game->IncomePerSecond(), 1);
 }
 
@@ -66,7 +70,9 @@ TEST_F(IdleGameTest, AnUpgradePaysTheTableCostHiresAWorkerAndRaisesTheIncome) {
     EXPECT_FALSE(game->Upgrade());
     EXPECT_EQ(game->Level(), 1);
     game->Start();
-    Run(25);
+    Run(24.9f);
+    EXPECT_FALSE(game->CanUpgrade()) << "49.6 of 50 coins";
+    Run(0.4f); // the 25th second's paydays bring it past 50
     EXPECT_TRUE(game->CanUpgrade());
     ASSERT_TRUE(game->Upgrade());
     EXPECT_EQ(game->IncomePerSecond(), 6);
