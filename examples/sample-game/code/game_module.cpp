@@ -114,6 +114,7 @@ void IdleGameModule::OnDestroy() {
         LogConsole::Info("sample-game: saved, " + Summary(*_game));
         NotifyManager::RemoveCondition(UpgradeAffordableCondition);
     }
+    _server.reset(); // its flow reads the game's coins: it goes first
     _game.reset();
     for (auto &request : {_upgrades, _props})
         if (request) request->DecRef();

@@ -1,13 +1,16 @@
 #include "game_module.h"
 
 #include "main_window.h"
+#include "support/game_server.h"
 #include "support/sample_game_content.h"
 #include "zemra/core/game_entry.h"
 #include "zemra/data/big_number_helper.h"
+#include "zemra/net/http_manager.h"
 #include "zemra/platform/catalog/catalog_system.h"
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/files.h"
+#include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/screen.h"
 #include "zemra/platform/toolkit/ui_input.h"
 #include "zemra/platform/toolkit/ui_renderer.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace sample_game {
@@ -120,6 +124,79 @@ TEST_F(IdleGameModuleTest, TheGameSavesOnTheWayOutAndStartsFromItsSave) {
         Files::ReadAllText((content.dir / "persistent" / "Archives" / "sample-game.json").string()));
     EXPECT_EQ(save.At("level").ToInt32(), 4);
     EXPECT_EQ(save.At("bag").ToJson(), "[900,1,1,4,101,1]");
+}
+
+// The game with a game server named, as zemra-boot names it: launch arguments for the server and
+// for the key file that holds its secrets.
+class IdleGameModuleServerTest : public IdleGameModuleTest {
+protected:
+    void SetUp() override {
+        IdleGameModuleTest::SetUp();
+        server.Game(ServerCalls::SavePath, test::GameAnswer::Ok());
+        Application::SetLaunchArgument("game-server", server.Url());
+        Application::SetLaunchArgument("game-server-key", keyFile.string());
+    }
+    void WriteKey(const std::string &json) const { Files::WriteAllText(keyFile.string(), json); }
+
+    test::GameServer server{"sample-app", "k3y-s3cret", "unused"};
+    fs::path keyFile = content.dir / "server-key.json";
+    LogCapture log{false};
+};
+
+// Key files the game cannot use: the content (none: no file at all).
+class IdleGameModuleBadKeyTest : public IdleGameModuleServerTest,
+                                 public testing::WithParamInterface<std::optional<std::string>> {};
+
+TEST_P(IdleGameModuleBadKeyTest, IsAnErrorLineNamingTheFileAndTheGamePlaysOffline) {
+    server.Game(ServerCalls::SignInPath, test::GameAnswer::Ok(R"({"token": "t", "uid": "1"})"));
+    if (GetParam()) WriteKey(*GetParam());
+    Launch();
+    Seconds(2 * IdleGameModule::ServerDelaySeconds);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "sample-game: the game server's key file " + keyFile.string() + ": "))
+        << testing::PrintToString(log.Messages(LogLevel::Error));
+    EXPECT_EQ(module->Server(), nullptr);
+    EXPECT_EQ(Shown("income"), "+1/s") << "the game plays on";
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyFiles, IdleGameModuleBadKeyTest,
+                         testing::Values(std::nullopt, "{appId: sample-app", R"({"appId": "sample-app"})",
+                                         R"({"appId": "sample-app", "appSecret": 7})", R"(["sample-app"])"));
+
+TEST_F(IdleGameModuleServerTest, SignsInThenSavesTheCoinsAndLogsEachResult) {
+    server.Game(ServerCalls::SignInPath, test::GameAnswer::Ok(R"({"token": "tok-7", "uid": "42"})"));
+    WriteKey(R"({"appId": "sample-app", "appSecret": "k3y-s3cret"})");
+    Launch();
+    ASSERT_TRUE(test::CatalogContent::RunUntil([&] { return module->Server() && module->Server()->Result(); }));
+    EXPECT_EQ(module->Server()->Result(), std::optional<bool>(true));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "sample-game: sign-in: ok, player 42"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "sample-game: save-coins: ok, saved "));
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].request.path, ServerCalls::SavePath);
+    EXPECT_TRUE(requests[0].signOk && requests[1].signOk) << requests[0].reason << requests[1].reason;
+    EXPECT_EQ(requests[1].request.Header("authorization"), "tok-7") << "the save carries the sign-in's token";
+    auto body = JsonValue::Parse(requests[1].request.body);
+    EXPECT_EQ(body.At("level").ToInt32(), 0);
+    const double coins = body.At("coins").At(size_t(0)).ToDouble() * std::pow(10, body.At("coins").At(size_t(1)).ToDouble());
+    EXPECT_GE(coins, 10) << body.ToJson();
+}
+
+TEST_F(IdleGameModuleServerTest, TheSceneEndingWhileSigningInLeavesTheEndedGameAlone) {
+    server.Game(ServerCalls::SignInPath, test::GameAnswer::Ok(R"({"token": "tok-7", "uid": "42"})").Delay(0.3));
+    WriteKey(R"({"appId": "sample-app", "appSecret": "k3y-s3cret"})");
+    Launch();
+    ASSERT_TRUE(test::CatalogContent::RunUntil([&] { return server.Count(ServerCalls::SignInPath) == 1; }));
+    Engine::DestroyImmediate(GameEntry::Instance()->Object());
+    // The sign-in's answer arrives after the game is gone, and is delivered once a later scene's
+    // host runs the global timer again: nothing may reach for the ended game's coins.
+    ASSERT_TRUE(test::CatalogContent::RunUntil([] { return HttpManager::ActiveHttps().empty(); }));
+    for (int frame = 0; frame < 60; ++frame) {
+        Timer::Global().Update(1.0f / 60);
+        test::CatalogContent::Tick();
+    }
+    EXPECT_EQ(HttpManager::PendingDeliveries(), 0u);
+    EXPECT_EQ(server.Count(ServerCalls::SavePath), 0);
 }
 
 } // namespace
