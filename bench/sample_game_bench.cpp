@@ -43,8 +43,14 @@ IdleGame &Game() {
 
 void Frames(benchmark::State &state, size_t workers) {
     IdleGame &game = Game();
+    // Workers are only ever hired, so the baseline (registered first) runs before the 10k.
+    if (game.Workers() > workers) {
+        state.SkipWithError("the game already has more workers than this benchmark wants");
+        return;
+    }
     while (game.Workers() < workers) game.HireWorker(1);
     std::vector<double> ms;
+    ms.reserve(size_t(state.max_iterations));
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         Engine::Step(1.0f / 30);
