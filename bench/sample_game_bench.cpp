@@ -9,6 +9,7 @@
 #include "zemra/platform/catalog/catalog_system.h"
 #include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/engine.h"
+#include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/screen.h"
 #include "zemra/ui/base/window_manager.h"
 
@@ -35,6 +36,7 @@ IdleGame &Game() {
         OperationHandle launch = CatalogSystem::LoadScene("Launch");
         if (!test::CatalogContent::RunUntil([&] { return WindowManager::GetWindow("MainWnd") != nullptr; }))
             throw std::runtime_error("the sample game did not show its window");
+        LogConsole::SetStderr(false); // the game's log line each second would bury the figures
         return c;
     }();
     (void)content;
@@ -63,10 +65,10 @@ void Frames(benchmark::State &state, size_t workers) {
 }
 
 void BM_SampleGameFrame_Baseline(benchmark::State &state) { Frames(state, 0); }
-BENCHMARK(BM_SampleGameFrame_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleGameFrame_Baseline)->Unit(benchmark::kMicrosecond);
 
 void BM_SampleGameFrame(benchmark::State &state) { Frames(state, 10000); }
-BENCHMARK(BM_SampleGameFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleGameFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace sample_game
