@@ -37,7 +37,7 @@ std::vector<uint8_t> Bytes(const AssetRequest &request) {
 }
 
 std::string Summary(IdleGame &game) {
-    return BigNumberHelper::ToStringD3(game.Coins()) + " coins, +" +
+    return CoinsText(game.Coins()) + " coins, +" +
            BigNumberHelper::ToStringD3(BigNumber(game.IncomePerSecond())) + "/s, level " + std::to_string(game.Level());
 }
 

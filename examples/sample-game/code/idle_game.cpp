@@ -2,6 +2,7 @@
 
 #include "zemra/data/archive_helper.h"
 #include "zemra/data/big_number_helper.h"
+#include "zemra/data/big_number_helper.h"
 #include "zemra/ecs/base_component.h"
 #include "zemra/ecs/component_pool.h"
 #include "zemra/gameplay/props_manager.h"
@@ -41,6 +42,16 @@ public:
 };
 
 } // namespace
+
+std::string CoinsText(const BigNumber &coins) {
+    const float value = float(coins);
+    if (value >= 0 && value < 100) {
+        // The nudge undoes float error just below a tenth (10.8 is 10.7999...).
+        const int tenths = int(value * 10 + 0.001f);
+        if (tenths % 10 != 0) return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    }
+    return BigNumberHelper::ToStringD3(coins);
+}
 
 void IncomeBoost::OnAdd() {
     _bonus = BonusData(0, multiplier, true);

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sample_game {
@@ -25,6 +26,10 @@ namespace sample_game {
 class IdleGame;
 
 constexpr int32_t IncomeAttribute = 1;
+
+// Coins as the player reads them: a big number with a unit suffix ("4.5K"), and tenths below 100
+// ("10.8"), so that the first seconds of income show.
+std::string CoinsText(const zemra::BigNumber &coins);
 
 // A running booster: multiplies the income while its lifetime lasts.
 class IncomeBoost : public zemra::EffectBase<IdleGame *> {

@@ -52,7 +52,7 @@ void MainWnd::OnClose(const std::any &) {
 
 void MainWnd::Refresh() {
     if (!_game) return;
-    _coins->SetVar("coins", BigNumberHelper::ToStringD3(_game->Coins()))->FlushVars();
+    _coins->SetVar("coins", CoinsText(_game->Coins()))->FlushVars();
     _income->SetVar("income", BigNumberHelper::ToStringD3(BigNumber(_game->IncomePerSecond())))->FlushVars();
     _level->SetVar("level", std::to_string(_game->Level()))
         ->SetVar("workers", std::to_string(_game->Workers()))

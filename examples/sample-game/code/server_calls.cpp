@@ -63,7 +63,7 @@ protected:
         NetServer::Instance()->SendToServer("saveCoins", body, NetEvent(), true);
     }
     void OnTaskComplete(const JsonValue &, const std::shared_ptr<IHttpResponse> &) override {
-        Report("save-coins: ok, saved " + BigNumberHelper::ToStringD3(_coins) + " coins");
+        Report("save-coins: ok, saved " + CoinsText(_coins) + " coins");
     }
     void OnTaskCompleteError(const JsonValue &answer, const std::shared_ptr<IHttpResponse> &) override {
         Report("save-coins: " + Refusal(answer));

@@ -96,7 +96,7 @@ TEST_F(IdleGameModuleTest, BuyingTheUpgradeTurnsTheDotOffAndTheCoinsGrowFaster) 
     EXPECT_EQ(Shown("income"), "+2/s");
     // 3.6 s at 2 coins a second, paid in fifths of a second from wherever the pay timer stood.
     EXPECT_NEAR(float(game.Coins()), 7.2, 0.41);
-    EXPECT_EQ(Shown("coins"), BigNumberHelper::ToStringD3(game.Coins()) + " coins") << "the window keeps up";
+    EXPECT_EQ(Shown("coins"), CoinsText(game.Coins()) + " coins") << "the window keeps up";
     UIInput::ClickPath("Normal/MainWnd/bag/boostBtn");
     EXPECT_EQ(Shown("income"), "+4/s");
     EXPECT_EQ(Shown("bag/effect"), "Booster: income doubled, 30 s left");

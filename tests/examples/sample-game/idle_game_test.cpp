@@ -42,6 +42,18 @@ protected:
     std::unique_ptr<IdleGame> game = std::make_unique<IdleGame>(timer, Table("Upgrades.bytes"), Table("Props.bytes"));
 };
 
+TEST(CoinsTextTest, TenthsBelowAHundredThenTheBigNumberWithItsSuffix) {
+    const struct {
+        BigNumber coins;
+        const char *text;
+    } cases[] = {
+        {BigNumber(10), "10"},          {BigNumber(10.8f), "10.8"},     {BigNumber(0.4f), "0.4"},
+        {BigNumber(0), "0"},            {BigNumber(99.96f), "99.9"},    {BigNumber(100.5f), "100"},
+        {BigNumber(4.5f, 3), "4.5K"},   {BigNumber(1.2f, 7), "12M"},    {BigNumber(-2.5f), "-2"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(CoinsText(c.coins), c.text) << c.text;
+}
+
 TEST_F(IdleGameTest, CoinsGrowAtTheIncomeRateOnceStarted) {
     EXPECT_EQ(Value(game->Coins()), IdleGame::StartCoins);
     Run(1);
