@@ -12,6 +12,21 @@ TEST(Utf8Test, ValidTextIsUnchanged) {
     }
 }
 
+// The quick test reads whole words, the last one overlapping: every length and every position of
+// a high byte must still be seen.
+TEST(Utf8Test, IsAsciiSeesAHighByteAtAnyPositionOfAnyLength) {
+    for (size_t n = 0; n <= 20; ++n) {
+        std::string text(n, 'a');
+        EXPECT_TRUE(Utf8::IsAscii(text)) << n;
+        for (size_t at = 0; at < n; ++at) {
+            std::string high = text;
+            high[at] = '\x80';
+            EXPECT_FALSE(Utf8::IsAscii(high)) << n << " " << at;
+        }
+    }
+    EXPECT_FALSE(Utf8::IsAscii("中文"));
+}
+
 TEST(Utf8Test, IllFormedSequencesBecomeReplacementCharacters) {
     const std::string r = "\xEF\xBF\xBD";
     struct Case {
