@@ -94,17 +94,14 @@ bool RunFirstStage(const Cdn &cdn, const std::string &persistent, double &longes
     HotUpdateConstConfig::Version = "1.0";
     auto request = HotUpdateManager::Instance()->InitializeAsync(nullptr);
     const auto period = fps > 0 ? std::chrono::nanoseconds(1'000'000'000 / fps) : std::chrono::nanoseconds(0);
-    auto next = Clock::now();
-    while (!request->CompletedFinished()) {
-        if (fps > 0) {
-            next += period;
-            WebClient::WaitUntil(next); // a capped frame loop's idle time
-        } else {
-            WebClient::Wait(5);
-        }
+    // As the host's frame loop: a frame, then idle until the next one is due.
+    for (;;) {
         auto start = Clock::now();
         Engine::Step(fps > 0 ? 1.0f / static_cast<float>(fps) : 1.0f / 60);
         longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (request->CompletedFinished()) break;
+        if (fps > 0) WebClient::WaitUntil(start + period);
+        else WebClient::Wait(5);
     }
     return request->result() == Request::Result::Success;
 }

@@ -1,5 +1,6 @@
 # Reads Google Benchmark console output and prints, for each BM_X / BM_X_Baseline pair with the
-# same arguments, the ratio of their real times.
+# same arguments, the ratio of their real times. A fixed iteration count is not an argument: a pair
+# may run its sides a different number of times (a slow real-frame-rate run once, its baseline thrice).
 function ns(value, unit) {
     if (unit == "ns") return value
     if (unit == "us") return value * 1e3
@@ -9,6 +10,7 @@ function ns(value, unit) {
 }
 /^BM_/ {
     name = $1; t = ns($2, $3)
+    gsub(/\/iterations:[0-9]+/, "", name)
     base = name
     if (sub(/_Baseline/, "", base)) { baseline[base] = t } else { measured[name] = t; order[++n] = name }
 }
