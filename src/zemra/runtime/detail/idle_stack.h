@@ -20,7 +20,10 @@ public:
     void push_back(std::shared_ptr<T> &&obj) {
         if (_size == _slots.size()) [[unlikely]]
             Grow();
-        _slots[_size++].swap(obj); // the slot was empty: obj is left empty
+        // Through a local: swapping with obj itself (a by-value argument in memory, in an
+        // out-of-line Recycle) wrote the slot as two words, and the next pop stalled reading it.
+        std::shared_ptr<T> moved(std::move(obj));
+        _slots[_size++].swap(moved); // the slot was empty: moved is left empty
     }
     std::shared_ptr<T> PopBack() { return std::move(_slots[--_size]); }
     // Drops every idle object.
