@@ -99,22 +99,26 @@ TEST(WebRequestTest, FailedFileBodiesLeaveNoFile) {
 }
 
 TEST(WebRequestTest, AWriteThatFailsMidTransferStopsItAndLeavesNothing) {
-    LoopbackServer server;
-    server.Route("/big", ServedResponse::Body(Pattern(400000)));
-    test::TempDir dir;
-    // Files of this process may not grow past 64 KB (each test runs in its own process).
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto request = FetchTo(server.Url("/big"), dir / "big");
-    setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_TRUE(request->IsNetworkError());
-    EXPECT_EQ(request->Error(), "Cannot write file " + (dir / "big").string() + ": File too large");
-    EXPECT_FALSE(request->CommitFile());
-    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+    // 400 KB fails in a piece written while the transfer runs; 100 KB in the last piece, written
+    // once the transfer has ended.
+    for (size_t size : {400000, 100000}) {
+        LoopbackServer server;
+        server.Route("/big", ServedResponse::Body(Pattern(size)));
+        test::TempDir dir;
+        // Files of this process may not grow past 64 KB (each test runs in its own process).
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        auto request = FetchTo(server.Url("/big"), dir / "big");
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_TRUE(request->IsNetworkError()) << size;
+        EXPECT_EQ(request->Error(), "Cannot write file " + (dir / "big").string() + ": File too large") << size;
+        EXPECT_FALSE(request->CommitFile());
+        EXPECT_TRUE(FilesIn(dir.Path()).empty()) << size;
+    }
 }
 
 TEST(WebRequestTest, ReadsFileUrlsAndPlainPathsInChunksOnLaterFrames) {

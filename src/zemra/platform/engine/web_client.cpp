@@ -85,24 +85,33 @@ struct WebAccess {
         return size * count;
     }
 
-    // The result is known: settle the file body, once its last pieces are written.
+    // The result is known. A file body's last bytes go to its worker strand now, so that the
+    // transfers ending together hash and write them in parallel; Settle takes the result.
     static void Finish(WebRequest &r) {
         r._transfer.reset();
         if (!r._target.empty()) {
-            std::string error;
-            if (!HasFailed(r) && r._sink && (error = r._sink->Finish(r._fileMd5)).empty()) {
-                r._sink.reset();
-                r._filePending = true;
-            } else {
-                if (!error.empty()) r.Fail(error, true);
-                r.CloseFile();
-            }
+            if (!HasFailed(r) && r._sink) r._sink->Seal();
+            else r.CloseFile();
         }
         r._finished = true;
     }
 
+    // Right before delivery: the file body, once its last pieces are written.
+    static void Settle(WebRequest &r) {
+        if (r._target.empty() || !r._sink) return;
+        std::string error = r._sink->Finish(r._fileMd5);
+        if (error.empty()) {
+            r._sink.reset();
+            r._filePending = true;
+        } else {
+            r.Fail(error, true);
+            r.CloseFile();
+        }
+    }
+
     static void Deliver(WebRequest &r) {
         if (r._disposed) return;
+        Settle(r);
         r._done = true;
         auto callback = std::move(r._completed);
         r._completed = nullptr; // breaks cycles through captures of the request

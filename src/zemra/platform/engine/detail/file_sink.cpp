@@ -34,6 +34,8 @@ bool FileSink::Append(const char *data, size_t size, std::string &error) {
     return true;
 }
 
+void FileSink::Seal() { Flush(); }
+
 void FileSink::Flush() {
     if (_buffer.empty()) return;
     auto piece = std::make_shared<std::string>(std::move(_buffer));
@@ -73,8 +75,8 @@ void FileSink::Write(const std::string &bytes) {
 }
 
 std::string FileSink::Finish(std::string &md5) {
-    // Once the pieces posted are written the strand is idle, so the last bytes (under one piece)
-    // are taken here: the request completes in the same frame as its transfer.
+    // Once the pieces posted are written the strand is idle, so bytes not sealed (under one
+    // piece) are taken here: the request completes in the same frame as its transfer.
     {
         std::unique_lock lock(_mutex);
         _room.wait(lock, [&] { return _queued == 0; });

@@ -26,6 +26,9 @@ public:
     // ---- main thread
     // False, with `error` set, once an earlier write has failed.
     bool Append(const char *data, size_t size, std::string &error);
+    // The body is complete: its last bytes go to the strand as well, so that they are hashed and
+    // written while the main thread goes on (Finish then only waits for them).
+    void Seal();
     // Waits for the pieces posted, writes what is left and closes the file; sets `md5` (hex of
     // everything written) and returns "", or returns the write error ("Cannot write file ...").
     std::string Finish(std::string &md5);
