@@ -5,7 +5,10 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 
 namespace zemra {
 
@@ -82,7 +85,14 @@ std::unique_ptr<EmbeddedCdn> EmbeddedCdn::Serve(const std::string &root, std::st
         error = "cannot listen on 127.0.0.1";
         return nullptr;
     }
-    cdn->_thread = std::make_unique<std::thread>([server = cdn->_server.get()] { server->listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    cdn->_thread = std::make_unique<std::thread>([server = cdn->_server.get(), ended] {
+        server->listen_after_bind();
+        ended->store(true);
+    });
+    // stop() does nothing before the listener runs, so a run that ends at once would wait on it
+    // forever: it is running (or already over) before anyone can stop it.
+    while (!cdn->_server->is_running() && !ended->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     cdn->_url = "http://127.0.0.1:" + std::to_string(port) + "/";
     return cdn;
 }

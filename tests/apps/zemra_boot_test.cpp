@@ -1,4 +1,5 @@
 #include "publisher/publisher.h"
+#include "support/child_process.h"
 #include "support/game_server.h"
 #include "support/loopback_server.h"
 #include "support/program_run.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +175,28 @@ TEST_F(ZemraBootGameServerTest, AWrongSecretIsRefusedAndTheCoinsAreNotSent) {
         << run.output;
     EXPECT_EQ(_server.Count("/game/save"), 0);
     EXPECT_FALSE(Contains(run.output, "not-the-secret"));
+}
+
+// The served tree's server is up and the run ends at once (a data folder that cannot be made):
+// the program still exits, and says why.
+TEST_F(ZemraBootTest, AFailureRightAfterServingStillEndsTheProgram) {
+    const fs::path served = _home / "served", package = _home / "package", blocker = _home / "a-file";
+    fs::create_directories(served);
+    fs::create_directories(package);
+    test::WriteFile(blocker, "not a folder");
+    for (int run = 0; run < 3; ++run) {
+        std::string error;
+        auto boot = test::ChildProcess::Start({std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-boot", "--uncapped",
+                                               "--serve", served.string(), "--package", package.string(), "--data",
+                                               (blocker / "data").string()},
+                                              &error);
+        ASSERT_TRUE(boot) << error;
+        auto status = boot->Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status) << "zemra-boot did not end:\n" << boot->Output();
+        EXPECT_EQ(*status, 1) << boot->Output();
+        EXPECT_TRUE(Contains(boot->Output(), "cannot create the data folder " + (blocker / "data").string()))
+            << boot->Output();
+    }
 }
 
 TEST_F(ZemraBootTest, AStopVerdictEndsWithStatusTwo) {
