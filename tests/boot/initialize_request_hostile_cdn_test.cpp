@@ -7,7 +7,9 @@
 #include "zemra/boot/hot_update_limits.h"
 #include "zemra/boot/hot_update_manager.h"
 #include "zemra/boot/initialize_request.h"
+#include "zemra/platform/engine/application.h"
 #include "zemra/platform/engine/engine.h"
+#include "zemra/platform/engine/files.h"
 #include "zemra/platform/engine/web_client.h"
 #include "zemra/platform/formats/ed25519.h"
 #include "zemra/platform/formats/md5.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 namespace zemra {
@@ -157,6 +160,32 @@ TEST_F(InitializeRequestHostileCdnTest, ADownloadMustLeaveTheFreeSpaceReserve) {
               std::string::npos)
         << request->error();
     EXPECT_EQ(_server.RequestCount("/1.0/v1/a.txt"), 0);
+}
+
+// Files listed without a size, started ahead together, may not take more than the room beside the
+// reserve between them: what does not fit fails the stage, as it would one file at a time. The
+// data folder is on a memory file system, whose free space other programs leave alone.
+TEST_F(InitializeRequestHostileCdnTest, DownloadsAheadWithoutListedSizesShareTheRoomBesideTheReserve) {
+    std::string pattern = "/dev/shm/zemra-test-XXXXXX";
+    if (!std::filesystem::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
+    const std::filesystem::path data = pattern;
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } remove{data};
+    Application::SetPersistentDataPath(data.string());
+
+    constexpr int64_t kFile = int64_t{4} << 20;
+    std::vector<PublishedFile> files;
+    for (const char *name : {"a.bin", "b.bin", "c.bin"}) files.push_back({name, std::string(size_t(kFile), name[0])});
+    Publish("v1", files);
+    // Room for one and a half files.
+    HotUpdateLimits::FreeSpaceReserve = int64_t(std::filesystem::space(data).available) - kFile * 3 / 2;
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Failed) << "three files cannot fit the room of one and a half";
+    EXPECT_NE(request->error().find("b.bin: body larger than"), std::string::npos) << request->error();
+    EXPECT_EQ(test::ReadFile(data / "a.bin"), files[0].content);
+    EXPECT_EQ(Files::ListFiles(data.string(), true), std::vector<std::string>{"a.bin"}) << "no temporary kept";
 }
 
 TEST_F(InitializeRequestHostileCdnTest, WithAKeySetOnlyAListSignedForItsVersionIsRead) {

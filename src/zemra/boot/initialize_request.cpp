@@ -55,6 +55,7 @@ struct Entry {
     std::shared_ptr<AheadHash> ahead = {};  // null for a path shared by several entries
     std::shared_ptr<WebRequest> download = {};
     std::string startError = {}; // why its download could not start (reported at its turn)
+    int64_t promise = 0;         // bytes its running download may still write (its body cap)
 };
 
 // Only a regular file can be up to date: a link might point anywhere, and a missing or
@@ -105,9 +106,10 @@ int64_t FreeBytes(const std::string &folder) {
 
 // A download started ahead leaves the stale copy in place: it commits by rename at its own turn,
 // so a failure earlier in the list keeps every later file as it was. Its body may not pass the
-// listed size (else the file cap) nor eat into the free-space reserve, counting the listed sizes
-// of the downloads started ahead (`promised`). Without room, a download ahead is not started (it
-// is tried again at its turn, when nothing else is promised); at its turn, the reason is kept.
+// listed size (else the file cap) nor eat into the free-space reserve, counting what the downloads
+// started ahead may still write (`promised`: their listed sizes, or the caps of those listed
+// without one). Without room, a download ahead is not started (it is tried again at its turn, when
+// nothing else is promised); at its turn, the reason is kept.
 void StartDownload(Entry &entry, int64_t promised, bool ahead) {
     int64_t limit = entry.info->size ? *entry.info->size : HotUpdateLimits::MaxFileBytes;
     if (int64_t free = FreeBytes(HotUpdateManager::DownloadDataPath); free >= 0) {
@@ -124,6 +126,7 @@ void StartDownload(Entry &entry, int64_t promised, bool ahead) {
     entry.download = HotUpdateManager::CreateGet(HotUpdateManager::GetDownloadDataURl(detail::EncodePath(entry.info->fileName)));
     entry.download->SetDownloadFile(entry.path);
     if (limit > 0) entry.download->SetMaxBodyBytes(limit);
+    entry.promise = limit;
     entry.download->Send();
 }
 
@@ -381,12 +384,12 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
         if (uses[entry.path] == 1) entry.ahead = HashAhead(entry.path);
     size_t ahead = 0;
     int running = 0;       // downloads started and not yet consumed
-    int64_t promised = 0;  // their listed sizes
+    int64_t promised = 0;  // what they may still write
     auto start = [&](Entry &entry, bool isAhead) {
         StartDownload(entry, promised, isAhead);
         if (!entry.download) return false;
         ++running;
-        promised += entry.info->size.value_or(0);
+        promised += entry.promise;
         return true;
     };
     // Starts downloads for the changed entries after the current one, as far as their hashes are
@@ -433,7 +436,7 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
             co_await done;
         }
         --running;
-        promised -= entry.info->size.value_or(0);
+        promised -= entry.promise;
         std::string failure;
         if (WebFailed(*download)) {
             failure = WebFailureText(*download);
