@@ -188,8 +188,36 @@ INSTANTIATE_TEST_SUITE_P(
                                    R"(", "size": 5}, {"fileName": "b.txt", "hash": ")" + Md5::Hex("beta") +
                                    R"(", "size": 3}]})");
                     },
-                    [](auto &cdn, auto &) { return cdn + "1.0/v1/b.txt: body larger than 3 bytes"; }, true}),
+                    [](auto &cdn, auto &) { return cdn + "1.0/v1/b.txt: body larger than 3 bytes"; }, true},
+        // Listed as empty: no body at all may come, not one without bounds.
+        FailureCase{"BodyOfAFileListedEmpty",
+                    [](auto &t, auto &server) {
+                        InitializeRequestFailureTest::WriteList(
+                            t, R"({"list": [{"fileName": "a.txt", "hash": ")" + Md5::Hex("alpha") +
+                                   R"(", "size": 5}, {"fileName": "b.txt", "size": 0}]})");
+                        server.Route("/1.0/v1/b.txt", test::ServedResponse::Endless(8192, 0.01));
+                    },
+                    [](auto &cdn, auto &) { return cdn + "1.0/v1/b.txt: body larger than"; }, true},
+        FailureCase{"ByteOfAFileListedEmpty",
+                    [](auto &t, auto &server) {
+                        InitializeRequestFailureTest::WriteList(
+                            t, R"({"list": [{"fileName": "a.txt", "hash": ")" + Md5::Hex("alpha") +
+                                   R"(", "size": 5}, {"fileName": "b.txt", "size": 0}]})");
+                        server.Route("/1.0/v1/b.txt", test::ServedResponse::Body("x"));
+                    },
+                    [](auto &cdn, auto &) { return cdn + "1.0/v1/b.txt: body larger than the listed 0 bytes"; },
+                    true}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+TEST_F(InitializeRequestTest, AFileListedEmptyArrivesEmpty) {
+    Publish("v1", {{"empty.txt", ""}});
+    test::WriteFile(VersionDir("v1") / "updateList.json",
+                    R"({"list": [{"fileName": "empty.txt", "hash": ")" + Md5::Hex("") + R"(", "size": 0}]})");
+    auto request = RunFirstStage();
+    ASSERT_EQ(request->result(), Request::Result::Success) << request->error();
+    EXPECT_EQ(PersistentFiles(), std::vector<std::string>{"empty.txt"});
+    EXPECT_EQ(PersistentFile("empty.txt"), "");
+}
 
 TEST_F(InitializeRequestTest, UnsafeNamesAreRefusedBeforeAnyFileIsTouched) {
     Publish("v1", {{"a.txt", "alpha"}});

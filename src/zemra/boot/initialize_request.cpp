@@ -112,6 +112,9 @@ int64_t FreeBytes(const std::string &folder) {
 // nothing else is promised); at its turn, the reason is kept.
 void StartDownload(Entry &entry, int64_t promised, bool ahead) {
     int64_t limit = entry.info->size ? *entry.info->size : HotUpdateLimits::MaxFileBytes;
+    // The web layer reads a cap of 0 as none: a file listed as empty gets one byte, which the
+    // consumer refuses (BodyPastListedSize).
+    if (limit == 0) limit = 1;
     if (int64_t free = FreeBytes(HotUpdateManager::DownloadDataPath); free >= 0) {
         int64_t room = free - HotUpdateLimits::FreeSpaceReserve - promised;
         if (room < (entry.info->size ? *entry.info->size : 1)) {
@@ -128,6 +131,12 @@ void StartDownload(Entry &entry, int64_t promised, bool ahead) {
     if (limit > 0) entry.download->SetMaxBodyBytes(limit);
     entry.promise = limit;
     entry.download->Send();
+}
+
+// A body the listed size cannot hold (only a file listed as empty gets past its cap); "" if none.
+std::string BodyPastListedSize(const Entry &entry, const WebRequest &download) {
+    if (!entry.info->size || download.DownloadedBytes() <= *entry.info->size) return {};
+    return download.Url() + ": body larger than the listed " + std::to_string(*entry.info->size) + " bytes";
 }
 
 // Temporary files of downloads that a killed process left behind; only this stage's pattern.
@@ -440,6 +449,8 @@ Task<> InitializeRequest::RuntimeInitializeAsync(std::shared_ptr<InitializeReque
         std::string failure;
         if (WebFailed(*download)) {
             failure = WebFailureText(*download);
+        } else if (std::string past = BodyPastListedSize(entry, *download); !past.empty()) {
+            failure = past + "(" + download->Url() + ")";
         } else if (entry.info->hash && !detail::SameHash(download->FileMd5(), *entry.info->hash)) {
             failure = "hash error :local " + entry.path + " " + download->FileMd5() + " != remote " + *entry.info->hash;
         } else if (std::string commitError; !download->CommitFile(&commitError)) {
