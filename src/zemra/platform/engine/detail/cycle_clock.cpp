@@ -52,8 +52,10 @@ Rate Measure() {
 double CycleClockSeconds() {
 #ifdef ZEMRA_HAS_TSC
     static const Rate rate = Measure();
+    // A signed span: another core's counter may be a few ticks behind the calibrating one's, and an
+    // unsigned difference would then read as centuries.
     if (rate.secondsPerTick > 0)
-        return rate.seconds0 + static_cast<double>(__rdtsc() - rate.ticks0) * rate.secondsPerTick;
+        return rate.seconds0 + static_cast<double>(static_cast<int64_t>(__rdtsc() - rate.ticks0)) * rate.secondsPerTick;
 #endif
     return SteadySeconds();
 }
