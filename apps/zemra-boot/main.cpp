@@ -23,7 +23,9 @@
 #include "zemra/platform/engine/player_prefs.h"
 #include "zemra/platform/engine/resources.h"
 #include "zemra/platform/engine/screen.h"
+#include "zemra/platform/engine/scene_object.h"
 #include "zemra/platform/engine/time.h"
+#include "zemra/platform/engine/weak_handle.h"
 #include "zemra/platform/engine/web_client.h"
 
 #include <unistd.h>
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 using namespace zemra;
 namespace fs = std::filesystem;
@@ -209,9 +212,11 @@ int main(int argc, char **argv) {
     }
     // The app quits as a phone's would: its objects are torn down, the newest first (the game saves
     // in OnDestroy), while every layer is still up; then the preferences are saved.
-    const auto objects = Engine::Objects();
+    // Held weakly: a root's teardown frees its subtree, which may hold objects older than it.
+    std::vector<WeakHandle<SceneObject>> objects;
+    for (SceneObject *object : Engine::Objects()) objects.emplace_back(object);
     for (auto object = objects.rbegin(); object != objects.rend(); ++object)
-        if ((*object)->IsAlive() && !(*object)->Parent()) Engine::DestroyImmediate(*object);
+        if (SceneObject *alive = object->Get(); alive && !alive->Parent()) Engine::DestroyImmediate(alive);
     PlayerPrefs::Save();
     if (options.frameStats) view.Line(frames.Summary());
     const std::string reason = view.Reason();

@@ -136,6 +136,26 @@ TEST_F(ZemraBootTest, TheHelloGameStillBootsAsAProject) {
     EXPECT_TRUE(Contains(run.output, "hello-game: Hello from the hot-loaded game, traveller!")) << run.output;
 }
 
+// The quit tears down objects that a game moved under newer ones: the hello game's Launch scene
+// with LateRoot beside it.
+TEST_F(ZemraBootTest, TheQuitTearsDownObjectsMovedUnderNewerOnes) {
+    const fs::path content = _home / "late" / "content";
+    fs::create_directories(content.parent_path());
+    fs::copy(fs::path(ZEMRA_SOURCE_DIR) / "examples/hello-game/content", content, fs::copy_options::recursive);
+    test::WriteFile(content / "Scenes/Launch.scene",
+                    R"({"name": "Launch", "objects": [{"name": "HelloGame", "behaviours": [{"type": "HelloGame"}]},)"
+                    R"( {"name": "LateRoot", "behaviours": [{"type": "LateRoot"}]}]})");
+    JsonValue project = JsonValue::Parse(test::ReadFile(fs::path(ZEMRA_BINARY_DIR) / "hello-game/game.json"));
+    project.At("content").Set("folder", content.string());
+    project.At("code").At("images").Append((fs::path(ZEMRA_BINARY_DIR) / "apps-images/hotcode/LateRoot.so").string());
+    const fs::path file = test::WriteProject(_home / "late", project);
+    auto run = Boot("--frames 5 --project " + test::Quoted(file));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "late-root: Older now under NewerRoot")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "hello-game: ran ")) << "the game's objects were torn down: " << run.output;
+    EXPECT_EQ(Reason(run), "launched; ran 5 frames of the game") << run.output;
+}
+
 // The sample's signed calls against the loopback game server, with the secrets from a key file.
 class ZemraBootGameServerTest : public ZemraBootTest {
 public:
