@@ -2,6 +2,7 @@
 // reads as a MergeFileData must survive a write and a second read unchanged.
 #include "zemra/platform/formats/merge_file_data.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -10,8 +11,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
     zemra::NrbfReadResult graph = zemra::NrbfReader::Read(bytes);
     if (graph.Ok()) {
-        for (const auto &record : graph.graph->Records())
-            for (const auto &value : graph.graph->Values(record)) (void)graph.graph->Resolve(value);
+        // Every accessor over every record and value: each reads back ranges the reader checked.
+        const zemra::NrbfGraph &g = *graph.graph;
+        size_t seen = 0;
+        for (const auto &record : g.Records()) {
+            seen += g.Text(record).size() + g.Raw(record).size() + g.Shape(record).lengths.size();
+            if (const zemra::NrbfClassLayout *layout = g.Layout(record)) {
+                auto members = g.Members(*layout);
+                if (members.size() != g.Values(record).size()) std::abort();
+                for (const auto &member : members) seen += member.name.size() + member.className.size();
+                seen += g.LibraryName(layout->libraryId).size();
+            }
+            for (const auto &value : g.Values(record)) {
+                (void)g.Resolve(value);
+                seen += g.Bits(value) & 1;
+                seen += g.PrimitiveText(value).size();
+            }
+        }
+        if (seen == SIZE_MAX) std::abort(); // keeps the reads
     }
     zemra::MergeFileReadResult file = zemra::MergeFileData::Read(bytes);
     if (!file.Ok()) return 0;
