@@ -15,10 +15,14 @@
 #include "zemra/platform/toolkit/ui_text.h"
 #include "zemra/ui/base/window_manager.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 namespace zemra {
 namespace {
@@ -111,8 +115,7 @@ void PlayerView::Screenshot(const std::string &what) {
 }
 
 std::optional<int> PlayerView::AfterFrame(float dt) {
-    if (interrupted)
-        return End(_launched ? 0 : 1, _launched ? "stopped by the player" : "stopped before the game launched");
+    if (interrupted && !_launched) return End(1, "stopped before the game launched");
     if (_launched) {
         ++_gameFrames;
         _gameSeconds += dt;
@@ -124,12 +127,16 @@ std::optional<int> PlayerView::AfterFrame(float dt) {
             Line("window " + _window + ":\n" + WindowText(*window));
             Screenshot(_window);
         }
-        const bool done = (_options.frames && _gameFrames >= *_options.frames) ||
+        const bool done = interrupted || (_options.frames && _gameFrames >= *_options.frames) ||
                           (_options.seconds && _gameSeconds >= *_options.seconds);
-        if (!done) return std::nullopt;
+        if (!done) {
+            if (_terminal && window && !_options.logJson) ShowWindow(*window);
+            return std::nullopt;
+        }
         if (window)
             Line("window " + window->Name() + " after " + std::to_string(_gameFrames) + " frames:\n" +
                  WindowText(*window));
+        if (interrupted) return End(0, "stopped by the player");
         if (_options.frames) return End(0, "launched; ran " + std::to_string(_gameFrames) + " frames of the game");
         return End(0, "launched; ran the game for " + std::to_string(_gameSeconds) + " s");
     }
@@ -187,6 +194,32 @@ void PlayerView::ShowProgress() {
             text += "  " + std::to_string(int(double(total - bytes) / _speed)) + " s left";
         }
     }
+    std::printf("\r\033[K%s", text.c_str());
+    std::fflush(stdout);
+    _statusShown = true;
+    _lastDraw = now;
+}
+
+void PlayerView::ShowWindow(const UIComponent &window) {
+    auto now = std::chrono::steady_clock::now();
+    if (_statusShown && now - _lastDraw < std::chrono::milliseconds(250)) return;
+    // The window on one line that follows the game, cut to the terminal's width less room for the
+    // "^C" a terminal echoes (a wrapped line would stay on screen).
+    std::string text = window.Name() + ":";
+    std::istringstream lines(WindowText(window));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos) text += (text.back() == ':' ? " " : " | ") + line.substr(start);
+    }
+    winsize size{};
+    const size_t columns = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 3 ? size.ws_col - 3u : 77;
+    size_t shown = 0, cut = 0;
+    while (cut < text.size() && shown < columns) {
+        ++shown;
+        do ++cut;
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80);
+    }
+    text.resize(cut);
     std::printf("\r\033[K%s", text.c_str());
     std::fflush(stdout);
     _statusShown = true;

@@ -1,7 +1,8 @@
 // What the player sees of the boot, for zemra-boot: the tips, the download's progress and the
 // dialogs (answered by --yes, asked on a terminal, declined otherwise), the launch of "Launch" and
-// the run after it. AfterFrame, called after every frame, returns the exit status once the run is
-// over; Reason() says why.
+// the run after it (the game's window as text at its start and end, on a terminal also as a line
+// that follows the game). AfterFrame, called after every frame, returns the exit status once the
+// run is over; Reason() says why.
 #pragma once
 
 #include "zemra/platform/catalog/operation_handle.h"
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace zemra {
+
+class UIComponent;
 
 struct BootOptions {
     std::string cdn, package, data, version = "1.0.0", language, openId, appVersion = "1.0.0";
@@ -40,6 +43,7 @@ private:
     std::optional<int> Dialogs();
     std::optional<int> Answer(const std::string &what, const std::string &message, const char *clickPath, bool retry);
     void ShowProgress();
+    void ShowWindow(const UIComponent &window);
     void Screenshot(const std::string &what);
     void ClearStatus();
     std::optional<int> End(int status, std::string reason);

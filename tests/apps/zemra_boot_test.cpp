@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -217,6 +218,27 @@ TEST_F(ZemraBootTest, AFailureRightAfterServingStillEndsTheProgram) {
         EXPECT_TRUE(Contains(boot->Output(), "cannot create the data folder " + (blocker / "data").string()))
             << boot->Output();
     }
+}
+
+// Ctrl-C while the game runs ends it as the player left it: the window once more, the game's save
+// on the way out, status 0.
+TEST_F(ZemraBootTest, CtrlCWhileTheGameRunsShowsTheWindowAndSaves) {
+    std::string error;
+    auto boot = test::ChildProcess::Start({std::string(ZEMRA_BINARY_DIR) + "/bin/zemra-boot", "--uncapped"}, &error);
+    ASSERT_TRUE(boot) << error;
+    ASSERT_TRUE(boot->WaitForLine("window MainWnd:", std::chrono::minutes(2))) << boot->Output();
+    boot->Signal(SIGINT);
+    auto status = boot->Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "zemra-boot did not end:\n" << boot->Output();
+    EXPECT_EQ(*status, 0) << boot->Output();
+    const std::string &output = boot->Output();
+    const size_t window = output.find("window MainWnd after "), saved = output.find("sample-game: saved, "),
+                 stopped = output.find("stopped by the player");
+    ASSERT_NE(window, std::string::npos) << output;
+    ASSERT_NE(saved, std::string::npos) << output;
+    ASSERT_NE(stopped, std::string::npos) << output;
+    EXPECT_LT(window, stopped) << output;
+    EXPECT_TRUE(fs::exists(_home / "data" / "zemra" / "persistent" / "Archives" / "sample-game.json"));
 }
 
 TEST_F(ZemraBootTest, AStopVerdictEndsWithStatusTwo) {
