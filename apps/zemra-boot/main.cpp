@@ -22,8 +22,8 @@
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/player_prefs.h"
 #include "zemra/platform/engine/resources.h"
-#include "zemra/platform/engine/screen.h"
 #include "zemra/platform/engine/scene_object.h"
+#include "zemra/platform/engine/screen.h"
 #include "zemra/platform/engine/time.h"
 #include "zemra/platform/engine/weak_handle.h"
 #include "zemra/platform/engine/web_client.h"
@@ -94,7 +94,8 @@ void Describe(CLI::App &app, BootOptions &o) {
     app.add_option("--seconds", o.seconds, "run the game this long after launch, then quit");
     app.add_option("--boot-timeout", o.bootTimeout, "give up if the game has not launched by then (seconds)")
         ->capture_default_str();
-    app.add_flag("--uncapped", o.uncapped, "frames as fast as possible with a fixed delta (headless)");
+    app.add_flag("--uncapped", o.uncapped,
+                 "frames as fast as possible, each one frame of the target rate long (headless)");
     app.add_option("--screenshots", o.screenshots, "write each boot screen and the game's first screen as PNG")
         ->type_name("DIR");
     app.add_flag("--log-json", o.logJson, "log lines as JSON objects");
@@ -184,14 +185,15 @@ int main(int argc, char **argv) {
         return view.Finish(1, e.Message());
     }
 
-    const float fixedDelta = 1.0f / static_cast<float>(Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60);
     auto last = std::chrono::steady_clock::now();
     std::optional<int> status;
     FrameStats frames;
     bool scanned = false;
     while (!status) {
         auto start = std::chrono::steady_clock::now();
-        float dt = fixedDelta;
+        // Read every frame: the game's module host sets its own rate once it starts.
+        const float frameLength = 1.0f / static_cast<float>(Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60);
+        float dt = frameLength;
         if (!options.uncapped) dt = std::chrono::duration<float>(start - last).count();
         last = start;
         const bool game = view.Launched();
@@ -205,9 +207,11 @@ int main(int argc, char **argv) {
         if (!status) {
             // Uncapped frames go as fast as the transfers and worker jobs in flight allow, so a
             // frame count means the same on a busy machine as on an idle one.
-            if (options.uncapped) WebClient::Wait(1);
-            else WebClient::WaitUntil(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                  std::chrono::duration<float>(fixedDelta)));
+            if (options.uncapped)
+                WebClient::Wait(1);
+            else
+                WebClient::WaitUntil(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                 std::chrono::duration<float>(frameLength)));
         }
     }
     // The app quits as a phone's would: its objects are torn down, the newest first (the game saves

@@ -220,6 +220,19 @@ TEST_F(ZemraBootTest, AFailureRightAfterServingStillEndsTheProgram) {
     }
 }
 
+// Frames follow the rate the game sets (its module host runs at 30 per second), not the boot's 60:
+// two seconds of game are about 60 frames.
+TEST_F(ZemraBootTest, FramesFollowTheRateTheGameSets) {
+    auto run = Boot("--seconds 2");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string marker = "window MainWnd after ";
+    const size_t at = run.output.find(marker);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const int frames = std::atoi(run.output.c_str() + at + marker.size());
+    EXPECT_GE(frames, 59) << run.output;
+    EXPECT_LE(frames, 61) << run.output;
+}
+
 // Ctrl-C while the game runs ends it as the player left it: the window once more, the game's save
 // on the way out, status 0.
 TEST_F(ZemraBootTest, CtrlCWhileTheGameRunsShowsTheWindowAndSaves) {
