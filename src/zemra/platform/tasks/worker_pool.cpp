@@ -42,7 +42,13 @@ public:
         {
             std::lock_guard lock(_mutex);
             if (_threads.empty()) StartThreads();
-            _queue.push_back(std::move(job));
+            // A strand's piece (the only jobs with `after`) goes ahead of plain jobs: the main thread
+            // may block on it (a file body's last piece at delivery), while plain jobs are consumed
+            // when they are done. One piece per strand is queued at a time, so strands keep order.
+            if (job->after)
+                _queue.push_front(std::move(job));
+            else
+                _queue.push_back(std::move(job));
             ++_unfinished;
             ++_inFlight;
         }

@@ -45,7 +45,8 @@ public:
 
 namespace detail {
 // Run, plus `after` on the worker once the job's completion is queued (strands start their next
-// piece there, so completions keep the pieces' order).
+// piece there, so completions keep the pieces' order). Such a job starts before plain jobs queued
+// earlier.
 void RunOnPoolThen(std::function<void()> work, WorkerPool::Done done, std::function<void()> after);
 } // namespace detail
 
