@@ -27,6 +27,7 @@
 #include "zemra/platform/engine/time.h"
 #include "zemra/platform/engine/weak_handle.h"
 #include "zemra/platform/engine/web_client.h"
+#include "zemra/platform/formats/ed25519.h"
 
 #include <unistd.h>
 
@@ -118,6 +119,9 @@ int main(int argc, char **argv) {
     Describe(line.App(), options);
     if (auto status = line.Parse(argc, argv)) return *status;
     if (options.frames && options.seconds) return line.Fail("--frames and --seconds exclude each other");
+    if (!options.publicKey.empty() && !Ed25519::IsPublicKey(options.publicKey))
+        return line.Fail("--public-key: not an Ed25519 public key (the base64 of 32 bytes that zemra-publish "
+                         "--keygen prints)");
     if (!options.cdn.empty() && options.package.empty()) return line.Fail("--cdn needs --package");
     if (!options.serve.empty() && (options.package.empty() || !options.cdn.empty()))
         return line.Fail("--serve needs --package and excludes --cdn");

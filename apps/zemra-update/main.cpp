@@ -15,6 +15,7 @@
 #include "zemra/platform/engine/engine.h"
 #include "zemra/platform/engine/log_console.h"
 #include "zemra/platform/engine/web_client.h"
+#include "zemra/platform/formats/ed25519.h"
 #include "zemra/platform/hotcode/aot_modules.h"
 
 #include <algorithm>
@@ -88,6 +89,9 @@ int main(int argc, char **argv) {
                      "  2  bad arguments, or every stage succeeded but the version gate said StopVersion");
     Describe(line.App(), options);
     if (auto status = line.Parse(argc, argv)) return *status;
+    if (!options.publicKey.empty() && !Ed25519::IsPublicKey(options.publicKey))
+        return line.Fail("--public-key: not an Ed25519 public key (the base64 of 32 bytes that zemra-publish "
+                         "--keygen prints)");
     LogConsole::SetStderr(false);
     LogConsole::AddSink([](const LogEntry &entry) {
         const char *prefix = entry.level == LogLevel::Info      ? ""

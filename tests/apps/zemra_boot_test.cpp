@@ -278,10 +278,12 @@ TEST_F(ZemraBootTest, HelpAndBadArguments) {
                              "--uncapped", "--screenshots", "exit status"})
         EXPECT_NE(help.output.find(text), std::string::npos) << text;
     for (const char *bad : {"--reachability satellite", "--frames 3 --seconds 1", "--cdn http://x/", "--language XX",
-                            "--game-server http://127.0.0.1:1", "--project /no/such/game.json"}) {
+                            "--game-server http://127.0.0.1:1", "--project /no/such/game.json", "--public-key AAAA"}) {
         auto run = test::RunProgram("zemra-boot", bad);
         EXPECT_EQ(run.status, 2) << bad << "\n" << run.output;
     }
+    auto key = test::RunProgram("zemra-boot", "--public-key not-a-key");
+    EXPECT_NE(key.output.find("--public-key: not an Ed25519 public key"), std::string::npos) << key.output;
 }
 
 } // namespace

@@ -88,7 +88,8 @@ TEST_F(ZemraUpdateTest, BadArgumentsPrintUsage) {
                  {"--package /tmp", "--cdn is required"},
                  {"--cdn http://x --package /tmp", "must end with a slash"},
                  {"--cdn http://x/ --package /tmp --bogus", "--bogus"},
-                 {"--cdn http://x/ --package /tmp --version", "--version"}};
+                 {"--cdn http://x/ --package /tmp --version", "--version"},
+                 {"--cdn http://x/ --package /tmp --public-key AAAA", "--public-key: not an Ed25519 public key"}};
     for (const auto &c : cases) {
         auto outcome = RunTool(c.arguments);
         EXPECT_EQ(outcome.status, 2) << c.arguments;

@@ -37,6 +37,14 @@ TEST(Ed25519Test, ASignatureVerifiesOnlyForItsKeyAndMessage) {
     for (const auto &c : cases) EXPECT_EQ(Ed25519::Verify(c.key, c.message, c.signature), c.valid) << c.signature;
 }
 
+TEST(Ed25519Test, APublicKeyIsTheBase64OfThirtyTwoBytes) {
+    const std::string key = Ed25519::Generate().publicKey;
+    EXPECT_TRUE(Ed25519::IsPublicKey(key));
+    for (const std::string &bad : {std::string(), std::string("AAAA"), key.substr(4), key + "AAAA",
+                                   std::string("not a key at all, not base64!"), key.substr(0, 43) + "!"})
+        EXPECT_FALSE(Ed25519::IsPublicKey(bad)) << bad;
+}
+
 TEST(Ed25519Test, KeyFilesAreTheOwnersOnly) {
     test::TempDir dir;
     auto keys = Ed25519::Generate();

@@ -39,7 +39,8 @@ bool FromBase64(std::string_view text, size_t expected, std::vector<unsigned cha
     while (!text.empty() && std::strchr(" \t\r\n", text.front())) text.remove_prefix(1);
     if (text.empty() || text.size() % 4 != 0 || text.size() > 4 * ((expected + 2) / 3)) return false;
     out.assign(text.size() / 4 * 3, 0);
-    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char *>(text.data()), static_cast<int>(text.size()));
+    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char *>(text.data()),
+                            static_cast<int>(text.size()));
     if (n < 0) return false;
     size_t padding = (text.back() == '=') + (text.size() > 1 && text[text.size() - 2] == '=');
     size_t size = static_cast<size_t>(n) - padding;
@@ -51,7 +52,8 @@ bool FromBase64(std::string_view text, size_t expected, std::vector<unsigned cha
 Owned<EVP_PKEY> ReadPrivate(std::string_view pem) {
     Owned<BIO> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     Owned<EVP_PKEY> key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
-    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) throw ZemraException("not an Ed25519 private key in PEM form");
+    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
+        throw ZemraException("not an Ed25519 private key in PEM form");
     return key;
 }
 
@@ -91,6 +93,11 @@ std::string Ed25519::Sign(std::string_view privatePem, std::string_view message)
                        message.size()) != 1)
         throw ZemraException("cannot sign with the Ed25519 key");
     return Base64(signature, size);
+}
+
+bool Ed25519::IsPublicKey(std::string_view publicKey) {
+    std::vector<unsigned char> raw;
+    return FromBase64(publicKey, KeyBytes, raw);
 }
 
 bool Ed25519::Verify(std::string_view publicKey, std::string_view message, std::string_view signature) {

@@ -26,6 +26,8 @@ public:
     // True only for a well-formed key and signature that match the message. White space around
     // the signature text (a line break at the end of the file) is ignored.
     static bool Verify(std::string_view publicKey, std::string_view message, std::string_view signature);
+    // Whether the text is a public key (the base64 of 32 bytes), to refuse a mistyped setting early.
+    static bool IsPublicKey(std::string_view publicKey);
 
     // Reads a private key file, refusing one that others may read (it must not be group or world readable).
     static std::string ReadPrivateKeyFile(const std::filesystem::path &file);
